@@ -1,0 +1,3 @@
+#include "platform/msgstore/registration.h"
+
+void RegisterMessageStoreService() {}

@@ -1,0 +1,1 @@
+vt_add_layer_tests(com vt_com)

@@ -2,8 +2,6 @@
 
 #include "platform/com/class_registry.h"
 
-#include <algorithm>
-
 COleDispatchDriver::COleDispatchDriver(IDispatch* dispatch, BOOL autoRelease)
     : m_lpDispatch(dispatch), m_bAutoRelease(autoRelease) {}
 
@@ -114,13 +112,14 @@ void storeResult(VARIANT& value, VARTYPE resultType, void* result) {
 } // namespace
 
 void COleDispatchDriver::InvokeHelper(DISPID dispid, WORD flags, VARTYPE resultType, void* result,
-                                      std::vector<VARIANT> args) const {
+                                      const std::vector<VARIANT>& args) const {
     if (m_lpDispatch == nullptr)
         return;
 
     DISPPARAMS params;
-    params.rgvarg = std::move(args);
-    std::reverse(params.rgvarg.begin(), params.rgvarg.end());
+    params.rgvarg.reserve(args.size());
+    for (auto arg = args.rbegin(); arg != args.rend(); ++arg)
+        params.rgvarg.push_back(arg->lent());
     if (flags & DISPATCH_PROPERTYPUT)
         params.rgdispidNamedArgs.push_back(DISPID_PROPERTYPUT);
 

@@ -26,11 +26,13 @@ public:
 
     // One late-bound call. `args` are given first to last; each is a ready value: text as
     // VT_BSTR, Booleans as VT_BOOL, lent objects through VARIANT::lendDispatch, and so on.
+    // They are passed as they are: an object argument gets no reference of its own for the
+    // call, and the caller's values are neither changed nor consumed.
     // `result` points at the value of type `resultType` (QString, LONG, BOOL, DATE,
     // IDispatch*, IUnknown* or VARIANT) and is untouched when the driver is empty.
     // A failure is raised as COleDispatchException (the object's texts) or COleException.
     void InvokeHelper(DISPID dispid, WORD flags, VARTYPE resultType, void* result,
-                      std::vector<VARIANT> args = {}) const;
+                      const std::vector<VARIANT>& args = {}) const;
 
     IDispatch* m_lpDispatch = nullptr;
     BOOL m_bAutoRelease = TRUE;

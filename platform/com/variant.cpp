@@ -113,6 +113,13 @@ VARIANT VARIANT::lendDispatch(IDispatch* value) {
     return v;
 }
 
+VARIANT VARIANT::lent() const {
+    VARIANT v;
+    v.copyScalars(*this);
+    v.m_lent = m_vt == VT_DISPATCH || m_vt == VT_UNKNOWN;
+    return v;
+}
+
 IDispatch* VARIANT::detachDispatch() {
     IDispatch* value = m_dispatch;
     if (m_lent && value != nullptr)
@@ -125,7 +132,10 @@ IDispatch* VARIANT::detachDispatch() {
 
 IUnknown* VARIANT::detachUnknown() {
     IUnknown* value = m_unknown;
+    if (m_lent && value != nullptr)
+        value->AddRef();
     m_unknown = nullptr;
+    m_lent = false;
     m_vt = VT_EMPTY;
     return value;
 }
@@ -133,7 +143,7 @@ IUnknown* VARIANT::detachUnknown() {
 void VARIANT::clear() {
     if (m_vt == VT_DISPATCH && m_dispatch != nullptr && !m_lent)
         m_dispatch->Release();
-    if (m_vt == VT_UNKNOWN && m_unknown != nullptr)
+    if (m_vt == VT_UNKNOWN && m_unknown != nullptr && !m_lent)
         m_unknown->Release();
     m_vt = VT_EMPTY;
     m_i4 = 0;
@@ -149,6 +159,15 @@ void VARIANT::clear() {
 }
 
 void VARIANT::copyFrom(const VARIANT& other) {
+    copyScalars(other);
+    m_lent = false;
+    if (m_vt == VT_DISPATCH && m_dispatch != nullptr)
+        m_dispatch->AddRef();
+    if (m_vt == VT_UNKNOWN && m_unknown != nullptr)
+        m_unknown->AddRef();
+}
+
+void VARIANT::copyScalars(const VARIANT& other) {
     m_vt = other.m_vt;
     m_i4 = other.m_i4;
     m_ui4 = other.m_ui4;
@@ -159,11 +178,6 @@ void VARIANT::copyFrom(const VARIANT& other) {
     m_scode = other.m_scode;
     m_dispatch = other.m_dispatch;
     m_unknown = other.m_unknown;
-    m_lent = false;
-    if (m_vt == VT_DISPATCH && m_dispatch != nullptr)
-        m_dispatch->AddRef();
-    if (m_vt == VT_UNKNOWN && m_unknown != nullptr)
-        m_unknown->AddRef();
 }
 
 void VARIANT::moveFrom(VARIANT& other) noexcept {

@@ -36,6 +36,11 @@ public:
     // this value. Copies of it take their own reference as usual.
     static VARIANT lendDispatch(IDispatch* value);
 
+    // The same value for the duration of one call: an object it holds is lent, not
+    // referenced again, as a call's arguments are passed.
+    VARIANT lent() const;
+    bool isLent() const { return m_lent; }
+
     VARTYPE vt() const { return m_vt; }
     bool isMissing() const { return m_vt == VT_ERROR && m_scode == DISP_E_PARAMNOTFOUND; }
 
@@ -57,6 +62,8 @@ public:
 
 private:
     void copyFrom(const VARIANT& other);
+    // Copies the value's fields without touching reference counts.
+    void copyScalars(const VARIANT& other);
     void moveFrom(VARIANT& other) noexcept;
 
     VARTYPE m_vt = VT_EMPTY;

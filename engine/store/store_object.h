@@ -1,0 +1,55 @@
+#pragma once
+// The common shape of every store wrapper: an automation client on one store object.
+//
+// Ownership: a wrapper is empty or holds one object with one counted reference of its own.
+// The constructor from an IDispatch pointer takes over the reference that came with it (no
+// AddRef); copy construction and copy assignment add a reference of their own. Object results
+// of the operations (IDispatch* / IUnknown*) carry one reference for the caller, who puts it
+// into a wrapper of the matching role class with the taking-over constructor:
+//
+//     CStoreFolder top(store.GetTopFolder());
+//
+// Every operation follows InvokeWithRetry: a failed call is repeated once at once, and a second
+// failure yields the zero value of the result (empty text, null, 0, FALSE, date 0.0). An empty
+// wrapper makes no call and yields the zero value. The one exception is CStoreFolder::Commit.
+
+#include "platform/com/dispatch_driver.h"
+
+#include <QString>
+#include <type_traits>
+#include <vector>
+
+class CStoreObject : public COleDispatchDriver {
+public:
+    CStoreObject() = default;
+    // Takes over the reference that comes with `dispatch`; null gives an empty wrapper.
+    explicit CStoreObject(IDispatch* dispatch) : COleDispatchDriver(dispatch, TRUE) {}
+    CStoreObject(const CStoreObject& other) = default;
+    CStoreObject& operator=(const CStoreObject& other) = default;
+    ~CStoreObject() = default;
+
+    // One call with the retry-once rule: a call that fails in any way (failure status, an
+    // exception raised by the object, a result that cannot be converted) is made once more at
+    // once with the same arguments; when that fails too the result is the zero value of
+    // `Result` (empty text, null, 0, FALSE, date 0.0). Never throws an automation error.
+    // `resultType` is the automation type of the result (VT_EMPTY with Result = void).
+    template <typename Result = void>
+    Result InvokeWithRetry(DISPID dispid, WORD flags, VARTYPE resultType,
+                           const std::vector<VARIANT>& args = {}) const {
+        if constexpr (std::is_void_v<Result>) {
+            if (!TryInvoke(dispid, flags, VT_EMPTY, nullptr, args))
+                TryInvoke(dispid, flags, VT_EMPTY, nullptr, args);
+        } else {
+            Result result{};
+            if (!TryInvoke(dispid, flags, resultType, &result, args) &&
+                !TryInvoke(dispid, flags, resultType, &result, args))
+                result = Result{};
+            return result;
+        }
+    }
+
+private:
+    // One call; false when it failed in any way.
+    bool TryInvoke(DISPID dispid, WORD flags, VARTYPE resultType, void* result,
+                   const std::vector<VARIANT>& args) const;
+};

@@ -1,0 +1,1 @@
+vt_add_layer_tests(engine vt_program)

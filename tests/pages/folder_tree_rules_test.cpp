@@ -1,0 +1,127 @@
+// Folder paths of the single store turned into tree pieces, pictures and node texts, and the
+// file-name rules of the store list.
+
+#include "app/pages/folder_tree_rules.h"
+#include "app/pages/pst_file_paths.h"
+#include "tests/common/qstring_printer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PictureCase {
+    const char* piece;
+    int picture;
+};
+
+class FolderPictureTest : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(FolderPictureTest, ChosenByName) {
+    EXPECT_EQ(FolderPictureIndex(QString::fromUtf8(GetParam().piece)), GetParam().picture)
+        << GetParam().piece;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FolderPictureTest,
+    ::testing::Values(
+        PictureCase{"Inbox", kPictureInbox}, PictureCase{"INBOX", kPictureInbox},
+        PictureCase{"junk e-mail", kPictureJunk}, PictureCase{"Outbox", kPictureOutbox},
+        PictureCase{"RSS Feeds", kPictureRssFeeds}, PictureCase{"sent items", kPictureSentItems},
+        PictureCase{"Drafts", kPictureDrafts}, PictureCase{"Deleted Items", kPictureDeletedItems},
+        PictureCase{"Unread Mail", kPictureSearch}, PictureCase{"categorized mail", kPictureSearch},
+        PictureCase{"My Search Results", kPictureSearch},
+        // The "Search" test is case-sensitive, the whole names are not.
+        PictureCase{"research", kPictureFolder}, PictureCase{"SEARCH", kPictureFolder},
+        PictureCase{"search folders", kPictureSearch},
+        // "Search" is tested before the other folder kinds.
+        PictureCase{"Search Calendar", kPictureSearch}, PictureCase{"CALENDAR", kPictureCalendar},
+        PictureCase{"Tasks", kPictureTasks}, PictureCase{"Journal", kPictureJournal},
+        PictureCase{"notes", kPictureNotes}, PictureCase{"Contacts", kPictureContacts},
+        PictureCase{"Inbox ", kPictureFolder}, PictureCase{"Archive", kPictureFolder},
+        PictureCase{"", kPictureFolder}));
+
+struct PathCase {
+    const char* path;
+    QStringList pieces;
+};
+
+class FolderPathTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(FolderPathTest, CleanedAndSplit) {
+    EXPECT_EQ(SplitFolderPath(CleanFolderPath(QString::fromUtf8(GetParam().path))),
+              GetParam().pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FolderPathTest,
+    ::testing::Values(PathCase{R"(\\Store\Inbox)", {"Store", "Inbox"}},
+                      PathCase{R"(\\\\Store\\Inbox\\Sub)", {"Store", "Inbox", "Sub"}},
+                      PathCase{"   \t\\\\Store\\Inbox", {"Store", "Inbox"}},
+                      PathCase{R"(\\Store\Inbox )", {"Store", "Inbox "}},
+                      PathCase{R"(\\Store\\\Inbox)", {"Store", "Inbox"}},
+                      PathCase{R"(\\Store\ Inbox)", {"Store", " Inbox"}}, PathCase{"", {}},
+                      PathCase{R"(\\)", {}}, PathCase{"Plain", {"Plain"}}));
+
+TEST(FolderPathTest, PairsOfBackslashesDoNotOverlap) {
+    EXPECT_EQ(CleanFolderPath(QStringLiteral("a\\\\\\b")), QStringLiteral("a\\\\b"));
+    EXPECT_EQ(CleanFolderPath(QStringLiteral("a\\\\\\\\b")), QStringLiteral("a\\\\b"));
+}
+
+TEST(FolderNodeTextTest, CountInBracketsOnlyWhenNotZero) {
+    EXPECT_EQ(FolderNodeText(QStringLiteral("Inbox"), 12), QStringLiteral("Inbox[12]"));
+    EXPECT_EQ(FolderNodeText(QStringLiteral("Inbox"), 0), QStringLiteral("Inbox"));
+    EXPECT_EQ(FolderNodeText(QStringLiteral("Odd"), -3), QStringLiteral("Odd[-3]"));
+    // Markers inside a folder name stay text.
+    EXPECT_EQ(FolderNodeText(QStringLiteral("100%2 <b>&"), 7), QStringLiteral("100%2 <b>&[7]"));
+}
+
+TEST(FolderNodeTextTest, NameIsTextAfterLastBackslash) {
+    EXPECT_EQ(FolderNameOfPath(QStringLiteral("\\\\Store\\Inbox\\Sub")), QStringLiteral("Sub"));
+    EXPECT_EQ(FolderNameOfPath(QStringLiteral("\\\\Store")), QStringLiteral("Store"));
+    EXPECT_EQ(FolderNameOfPath(QString()), QString());
+    EXPECT_EQ(FolderNameOfPath(QStringLiteral("NoSlash")), QStringLiteral("NoSlash"));
+}
+
+TEST(PstFileNameTest, ExtensionAfterLastDotWithoutCase) {
+    const struct {
+        const char* path;
+        bool matches;
+    } cases[] = {{"/d/a.PST", true},       {"/d/b.pst", true},  {"/d/c.pst.bak", false},
+                 {"/d/pst", false},        {"/d/noext", false}, {"/d/.pst", true},
+                 {"/x.pst/readme", false}, {"/d/e.Pst", true},  {"/d/f.pstx", false},
+                 {"/d/g.", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(HasFileExtension(QString::fromUtf8(c.path), QStringLiteral("pst")), c.matches)
+            << c.path;
+    }
+}
+
+TEST(PstFileNameTest, SameFileByCanonicalPath) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("a.pst"));
+    const QString other = dir.filePath(QStringLiteral("A.pst"));
+    for (const QString& path : {file, other}) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(file, dir.filePath(QStringLiteral("link.pst"))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+
+    // One file under several spellings gives one key.
+    EXPECT_EQ(SameFileKey(dir.filePath(QStringLiteral("sub/../a.pst"))), SameFileKey(file));
+    EXPECT_EQ(SameFileKey(dir.filePath(QStringLiteral("link.pst"))), SameFileKey(file));
+    EXPECT_EQ(SameFileKey(dir.path() + QStringLiteral("//./a.pst")), SameFileKey(file));
+    // Letter case makes another file.
+    EXPECT_NE(SameFileKey(other), SameFileKey(file));
+    // A missing file is compared by its cleaned path.
+    EXPECT_EQ(SameFileKey(dir.filePath(QStringLiteral("sub/../gone.pst"))),
+              SameFileKey(dir.filePath(QStringLiteral("gone.pst"))));
+    EXPECT_NE(SameFileKey(dir.filePath(QStringLiteral("Gone.pst"))),
+              SameFileKey(dir.filePath(QStringLiteral("gone.pst"))));
+}
+
+} // namespace

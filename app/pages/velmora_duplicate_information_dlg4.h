@@ -1,0 +1,116 @@
+#pragma once
+// The run page: the last page of the wizard. It shows the selection summary, offers Run Task
+// and Stop, and holds the progress bar and the report into which a run writes its lines.
+//
+// The class is shared with the engine: besides its controls it carries the run state of a
+// run, and the engine's methods are members defined under engine/. The worker thread of a
+// run receives the page as its only parameter and drives the controls only through the
+// thread-safe methods below (each runs on the user-interface thread; a worker waits for it).
+// The page is never destroyed while its worker runs, also after Stop: Close and Back refuse
+// while IsWorkerAlive(), and the destructor waits for the worker.
+
+#include "app/pages/wizard_page.h"
+#include "platform/com/ole_date_time.h"
+
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <map>
+
+class CStoreSession;
+class CStoreFolder;
+
+// The four kinds of run, chosen by output mode (1 new files, 2 original files) and source
+// mode (1 one file, 2 the file list).
+enum class RunVariant { NewPstSingle, NewPstMulti, OriginalPstSingle, OriginalPstMulti };
+
+class CVelmoraDuplicateInformationDlg4 : public CWizardPage {
+    Q_OBJECT
+public:
+    explicit CVelmoraDuplicateInformationDlg4(CWizardPage* pParent);
+    ~CVelmoraDuplicateInformationDlg4() override;
+
+    // ---- Page side --------------------------------------------------------------------------
+    // Appends the line and "\r\n" at the end of the report in black and scrolls the report by
+    // the lines added. Safe from any thread.
+    void AppendReportLine(QString strLine);
+    // The report's text with "\r\n" line ends, as the report shows it.
+    QString GetReportText() const;
+    // Close (and the caption close button): refuses while a run is busy or its worker is still
+    // ending; else the question, the product page and the program's exit.
+    void OnClickedClose() override;
+    // Back: refuses while a run is busy or its worker is still ending.
+    void OnClickedBack() override;
+    // Releases and deletes the session wrapper; null does nothing; swallows every exception.
+    void SafeReleaseDispatch(CStoreSession* pSession);
+
+    // ---- Controls for the worker, safe from any thread ---------------------------------------
+    void ShowStopButton(bool bShow);
+    void ShowProgressBar(bool bShow);
+    void EnableRunTask(bool bEnable);
+    void SetProgressRange(int nLower, int nUpper);
+    void SetProgressPos(int nPos);
+    int GetProgressPos();
+    // Inherited and also safe from any thread: ShowMessage (a box owned by this page),
+    // StartProgressAnimation / StopProgressAnimation (the page's ID_PROGRESS_TIMER),
+    // StartWorker / IsWorkerAlive.
+
+    // ---- Engine (defined under engine/) ------------------------------------------------------
+    // Run Task: shows Stop, disables Run Task, sets the busy flag and starts the worker of the
+    // run variant.
+    void OnClickedRunTask();
+    // Stop: asks "Do you want to stop the running process." and on Yes clears the busy flag.
+    void OnClickedStop();
+    // The worker procedures; the parameter is the run page. 0 when the run cannot start.
+    static unsigned NewPstSingleThreadProc(void* pParam);
+    static unsigned NewPstMultiThreadProc(void* pParam);
+    static unsigned OriginalPstSingleThreadProc(void* pParam);
+    static unsigned OriginalPstMultiThreadProc(void* pParam);
+    void ProbeStore(CStoreSession* pSession, QString strPstPath);
+    void ScanFolderInPlace(CStoreFolder& folder);
+    void ScanFolderToNewPst(CStoreSession* pSourceSession, CStoreSession* pOutputSession,
+                            QString strFolderPath, QString strSourceRootPath);
+    bool IsDateInRanges(COleDateTime dtValue);
+    int EnumerateFolders(CStoreFolder* pFolder, int bTop);
+    void CopyFolderTree(CStoreFolder* pSourceFolder, CStoreFolder* pOutputFolder);
+    QString ReadProfileName(CStoreSession* pSession);
+    QString MakeUniqueOutputPath(QString strOutputFolder, QString strSourcePath);
+    CStoreFolder CreateOutputPst(CStoreSession* pOutputSession, QString strOutputPath,
+                                 QString strDisplayName);
+    void AttachPstFilesToProfile(QString strProfileName, const QStringList& arrPaths,
+                                 const QStringList& arrDisplayNames, RunVariant variant);
+
+protected:
+    BOOL OnInitDialog() override;
+
+private:
+    void WriteSelectionSummary();
+    void ReportAndLog(const QString& strLine);
+
+public:
+    // ---- Members, in declaration order ------------------------------------------------------
+    QPushButton* m_btnBack = nullptr;       // 1030 "Back"
+    QMenu* m_menuHelp = nullptr;            // the Help menu of m_btnHelp
+    QPushButton* m_btnHelp = nullptr;       // 1008 "Help"
+    QPushButton* m_btnClose = nullptr;      // 2 "Close"
+    QPlainTextEdit* m_ctrlReport = nullptr; // 1033 the report
+
+    // Run state, used only by the run's worker (the page's constructor gives the start values).
+    CStoreSession* m_pSourceSession = nullptr; // opens the source store files
+    CStoreSession* m_pOutputSession = nullptr; // creates and fills the output files
+    QString m_strProfileName;                  // the mail profile, when attaching
+    // The keys seen in the current search scope (ordinal order) with the 1-based index of the
+    // first item seen with each key, and the result of the latest lookup.
+    std::map<QString, int> m_mapSeenKeys;
+    std::map<QString, int>::iterator m_itLastKey;
+    int m_nTotalItems = 0;        // item total of the current store file
+    QStringList m_arrFolderPaths; // its folder paths, pre-order, root first
+
+    QPushButton* m_btnCaptionClose = nullptr; // 1021
+    QPushButton* m_btnMinimize = nullptr;     // 1018
+    QProgressBar* m_ctrlProgress = nullptr;   // 1011, hidden while no run is busy
+    QPushButton* m_btnStop = nullptr;         // 1019 "Stop", hidden while no run is busy
+    QPushButton* m_btnRunTask = nullptr;      // 1034 "Run Task", disabled while a run is busy
+};

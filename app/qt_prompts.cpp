@@ -1,0 +1,96 @@
+#include "app/qt_prompts.h"
+
+#include <QCheckBox>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::Icon ToQtIcon(PromptIcon icon) {
+    switch (icon) {
+    case PromptIcon::Information:
+        return QMessageBox::Information;
+    case PromptIcon::Question:
+        return QMessageBox::Question;
+    case PromptIcon::Warning:
+        return QMessageBox::Warning;
+    case PromptIcon::Error:
+        return QMessageBox::Critical;
+    case PromptIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+PromptAnswer ToAnswer(int button) {
+    switch (button) {
+    case QMessageBox::Yes:
+        return PromptAnswer::Yes;
+    case QMessageBox::No:
+        return PromptAnswer::No;
+    case QMessageBox::Ok:
+        return PromptAnswer::Ok;
+    default:
+        return PromptAnswer::Cancel;
+    }
+}
+
+} // namespace
+
+PromptAnswer QtPrompts::MessageBox(QWidget* owner, const QString& text, const QString& caption,
+                                   PromptIcon icon, PromptButtons buttons) {
+    QMessageBox box(ToQtIcon(icon), caption, text,
+                    buttons == PromptButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
+                                                    : QMessageBox::Ok,
+                    owner);
+    return ToAnswer(box.exec());
+}
+
+PromptAnswer QtPrompts::MessageBoxWithDontShowAgain(QWidget* owner, const QString& text,
+                                                    const QString& caption, PromptIcon icon,
+                                                    bool& dontShowAgain) {
+    QMessageBox box(ToQtIcon(icon), caption, text, QMessageBox::Ok, owner);
+    auto* check = new QCheckBox(QStringLiteral("Do not show again"));
+    box.setCheckBox(check); // the box owns it
+    const PromptAnswer answer = ToAnswer(box.exec());
+    dontShowAgain = check->isChecked();
+    return answer;
+}
+
+QString QtPrompts::GetOpenFileName(QWidget* owner, const QString& caption, const QString& dir,
+                                   const QString& filter) {
+    return QFileDialog::getOpenFileName(owner, caption, dir, filter);
+}
+
+QStringList QtPrompts::GetOpenFileNames(QWidget* owner, const QString& caption, const QString& dir,
+                                        const QString& filter) {
+    return QFileDialog::getOpenFileNames(owner, caption, dir, filter);
+}
+
+QString QtPrompts::BrowseForFolder(QWidget* owner, const QString& caption,
+                                   const QString& startDir) {
+    return QFileDialog::getExistingDirectory(owner, caption, startDir);
+}
+
+bool QtPrompts::OpenUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
+bool QtPrompts::ShowItemInFileManager(const QString& path) {
+    // The freedesktop file-manager interface selects the item; the path travels as one
+    // argument of the call, never through a shell.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+        return true;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}

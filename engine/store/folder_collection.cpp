@@ -11,10 +11,11 @@ LONG CFolderCollection::GetCount() const {
 }
 
 IDispatch* CFolderCollection::FindFolder(const VARIANT& indexOrName) const {
-    return InvokeWithRetry<IDispatch*>(kItem, DISPATCH_PROPERTYGET, VT_DISPATCH, {indexOrName});
+    return InvokeWithRetry<IDispatch*>(kItem, DISPATCH_PROPERTYGET, VT_DISPATCH,
+                                       CallArgs(indexOrName));
 }
 
 IDispatch* CFolderCollection::CreateFolder(const QString& name, const VARIANT& folderClass) const {
     return InvokeWithRetry<IDispatch*>(kAdd, DISPATCH_METHOD, VT_DISPATCH,
-                                       {VARIANT::fromBstr(name), folderClass});
+                                       CallArgs(VARIANT::fromBstr(name), folderClass));
 }

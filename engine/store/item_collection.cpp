@@ -11,9 +11,9 @@ LONG CItemCollection::GetCount() const {
 }
 
 IDispatch* CItemCollection::GetItemAt(const VARIANT& index) const {
-    return InvokeWithRetry<IDispatch*>(kItem, DISPATCH_PROPERTYGET, VT_DISPATCH, {index});
+    return InvokeWithRetry<IDispatch*>(kItem, DISPATCH_PROPERTYGET, VT_DISPATCH, CallArgs(index));
 }
 
 IDispatch* CItemCollection::CreateItem(const VARIANT& messageClass) const {
-    return InvokeWithRetry<IDispatch*>(kAdd, DISPATCH_METHOD, VT_DISPATCH, {messageClass});
+    return InvokeWithRetry<IDispatch*>(kAdd, DISPATCH_METHOD, VT_DISPATCH, CallArgs(messageClass));
 }

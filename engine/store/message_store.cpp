@@ -19,5 +19,6 @@ LONG CMessageStore::GetFileFormat() const {
 }
 
 void CMessageStore::SetDisplayName(const QString& name) const {
-    InvokeWithRetry<void>(kDisplayName, DISPATCH_PROPERTYPUT, VT_EMPTY, {VARIANT::fromBstr(name)});
+    InvokeWithRetry<void>(kDisplayName, DISPATCH_PROPERTYPUT, VT_EMPTY,
+                          CallArgs(VARIANT::fromBstr(name)));
 }

@@ -12,5 +12,5 @@ IDispatch* CStoreCollection::GetPrimaryStore() const {
 IDispatch* CStoreCollection::AttachPstFile(const QString& path, const VARIANT& option,
                                            const VARIANT& displayName) const {
     return InvokeWithRetry<IDispatch*>(kAttachPstFile, DISPATCH_METHOD, VT_DISPATCH,
-                                       {VARIANT::fromBstr(path), option, displayName});
+                                       CallArgs(VARIANT::fromBstr(path), option, displayName));
 }

@@ -62,24 +62,26 @@ IUnknown* CStoreItem::GetMapiMessage() const {
 }
 
 void CStoreItem::CopyInto(const VARIANT& target) const {
-    InvokeWithRetry<void>(kCopyInto, DISPATCH_METHOD, VT_EMPTY, {target});
+    InvokeWithRetry<void>(kCopyInto, DISPATCH_METHOD, VT_EMPTY, CallArgs(target));
 }
 
 IDispatch* CStoreItem::MoveInto(IDispatch* targetFolder) const {
     return InvokeWithRetry<IDispatch*>(kMoveInto, DISPATCH_METHOD, VT_DISPATCH,
-                                       {VARIANT::lendDispatch(targetFolder)});
+                                       CallArgs(VARIANT::lendDispatch(targetFolder)));
 }
 
 void CStoreItem::Remove(const VARIANT& mode) const {
-    InvokeWithRetry<void>(kRemove, DISPATCH_METHOD, VT_EMPTY, {mode});
+    InvokeWithRetry<void>(kRemove, DISPATCH_METHOD, VT_EMPTY, CallArgs(mode));
 }
 
 void CStoreItem::SetExpiryDate(DATE expiry) const {
-    InvokeWithRetry<void>(kExpiryDate, DISPATCH_PROPERTYPUT, VT_EMPTY, {VARIANT::fromDate(expiry)});
+    InvokeWithRetry<void>(kExpiryDate, DISPATCH_PROPERTYPUT, VT_EMPTY,
+                          CallArgs(VARIANT::fromDate(expiry)));
 }
 
 void CStoreItem::SetFlagState(LONG state) const {
-    InvokeWithRetry<void>(kFlagState, DISPATCH_PROPERTYPUT, VT_EMPTY, {VARIANT::fromI4(state)});
+    InvokeWithRetry<void>(kFlagState, DISPATCH_PROPERTYPUT, VT_EMPTY,
+                          CallArgs(VARIANT::fromI4(state)));
 }
 
 void CStoreItem::Commit() const {
@@ -92,7 +94,7 @@ BOOL CStoreItem::GetCopiedFlagA() const {
 
 void CStoreItem::SetCopiedFlagA(BOOL value) const {
     InvokeWithRetry<void>(kCopiedFlagA, DISPATCH_PROPERTYPUT, VT_EMPTY,
-                          {VARIANT::fromBool(value != FALSE)});
+                          CallArgs(VARIANT::fromBool(value != FALSE)));
 }
 
 BOOL CStoreItem::GetCopiedFlagB() const {
@@ -101,5 +103,5 @@ BOOL CStoreItem::GetCopiedFlagB() const {
 
 void CStoreItem::SetCopiedFlagB(BOOL value) const {
     InvokeWithRetry<void>(kCopiedFlagB, DISPATCH_PROPERTYPUT, VT_EMPTY,
-                          {VARIANT::fromBool(value != FALSE)});
+                          CallArgs(VARIANT::fromBool(value != FALSE)));
 }

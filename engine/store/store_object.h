@@ -48,6 +48,17 @@ public:
         }
     }
 
+protected:
+    // The argument list of one call. The values are passed as views that add no reference to
+    // an object they hold (the arguments outlive the call), so a lent pointer stays lent and
+    // a caller's VARIANT is neither copied nor consumed. An initializer list would copy them.
+    template <typename... Values> static std::vector<VARIANT> CallArgs(const Values&... values) {
+        std::vector<VARIANT> args;
+        args.reserve(sizeof...(values));
+        (args.push_back(values.lent()), ...);
+        return args;
+    }
+
 private:
     // One call; false when it failed in any way.
     bool TryInvoke(DISPID dispid, WORD flags, VARTYPE resultType, void* result,

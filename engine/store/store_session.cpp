@@ -23,12 +23,12 @@ IDispatch* CStoreSession::OpenPstStore(const QString& path, const VARIANT& optio
                                        const VARIANT& option4) const {
     return InvokeWithRetry<IDispatch*>(
         kOpenPstStore, DISPATCH_METHOD, VT_DISPATCH,
-        {VARIANT::fromBstr(path), option1, option2, option3, option4});
+        CallArgs(VARIANT::fromBstr(path), option1, option2, option3, option4));
 }
 
 IDispatch* CStoreSession::FindFolderByPath(const QString& path) const {
     return InvokeWithRetry<IDispatch*>(kFindFolderByPath, DISPATCH_METHOD, VT_DISPATCH,
-                                       {VARIANT::fromBstr(path)});
+                                       CallArgs(VARIANT::fromBstr(path)));
 }
 
 IDispatch* CStoreSession::GetStoreCollection() const {
@@ -39,7 +39,7 @@ void CStoreSession::OpenProfile(const VARIANT& profileName, const VARIANT& optio
                                 const VARIANT& option3, const VARIANT& option4,
                                 const VARIANT& option5, const VARIANT& option6) const {
     InvokeWithRetry<void>(kOpenProfile, DISPATCH_METHOD, VT_EMPTY,
-                          {profileName, option2, option3, option4, option5, option6});
+                          CallArgs(profileName, option2, option3, option4, option5, option6));
 }
 
 void CStoreSession::EndSession() const {

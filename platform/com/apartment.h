@@ -9,3 +9,18 @@ HRESULT CoInitialize(void* reserved);
 void CoUninitialize();
 // How many initialisations the calling thread holds.
 int CoApartmentDepth();
+
+// Initialises the calling thread for the lifetime of the guard.
+class ScopedCoInitialize {
+public:
+    ScopedCoInitialize() : m_hr(CoInitialize(nullptr)) {}
+    ~ScopedCoInitialize() {
+        if (SUCCEEDED(m_hr))
+            CoUninitialize();
+    }
+    ScopedCoInitialize(const ScopedCoInitialize&) = delete;
+    ScopedCoInitialize& operator=(const ScopedCoInitialize&) = delete;
+
+private:
+    HRESULT m_hr;
+};

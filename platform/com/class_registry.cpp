@@ -28,6 +28,11 @@ Registry& registry() {
 void ComRegisterClass(REFCLSID clsid, const QString& progId, ClassFactory factory, DWORD contexts) {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
+    // A ProgID names one class: the latest registration under it wins.
+    std::erase_if(r.classes, [&](const auto& entry) {
+        return !progId.isEmpty() && entry.first != clsid &&
+               entry.second.progId.compare(progId, Qt::CaseInsensitive) == 0;
+    });
     r.classes[clsid] = Registration{progId, std::move(factory), contexts};
 }
 
@@ -35,6 +40,17 @@ void ComUnregisterClass(REFCLSID clsid) {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
     r.classes.erase(clsid);
+}
+
+std::optional<ComClassEntry> ComFindClassByProgID(const QString& progId) {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    for (const auto& [id, registration] : r.classes) {
+        if (registration.progId.compare(progId, Qt::CaseInsensitive) == 0)
+            return ComClassEntry{id, registration.progId, registration.factory,
+                                 registration.contexts};
+    }
+    return std::nullopt;
 }
 
 bool ComIsClassRegistered(REFCLSID clsid) {
@@ -58,16 +74,9 @@ HRESULT CLSIDFromString(const QString& text, CLSID* clsid) {
 HRESULT CLSIDFromProgID(const QString& progId, CLSID* clsid) {
     if (clsid == nullptr)
         return E_INVALIDARG;
-    auto& r = registry();
-    std::lock_guard lock(r.mutex);
-    for (const auto& [id, registration] : r.classes) {
-        if (registration.progId.compare(progId, Qt::CaseInsensitive) == 0) {
-            *clsid = id;
-            return S_OK;
-        }
-    }
-    *clsid = IID_NULL;
-    return CO_E_CLASSSTRING;
+    const auto entry = ComFindClassByProgID(progId);
+    *clsid = entry ? entry->clsid : IID_NULL;
+    return entry ? S_OK : CO_E_CLASSSTRING;
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD classContext, REFIID iid,

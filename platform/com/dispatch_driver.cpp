@@ -49,6 +49,8 @@ void COleDispatchDriver::ReleaseDispatch() {
 }
 
 BOOL COleDispatchDriver::CreateDispatch(const QString& progId) {
+    // A driver that already holds an object gives it up first rather than leaking it.
+    ReleaseDispatch();
     CLSID clsid;
     const HRESULT lookup = progId.startsWith(QLatin1Char('{')) ? CLSIDFromString(progId, &clsid)
                                                                : CLSIDFromProgID(progId, &clsid);

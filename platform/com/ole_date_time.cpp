@@ -90,9 +90,11 @@ COleDateTime COleDateTime::GetCurrentTime() {
 bool COleDateTime::toParts(Parts& parts) const {
     if (m_status != valid || !std::isfinite(m_dt) || m_dt < kMinDate || m_dt > kMaxDate)
         return false;
-    const double rounded = m_dt + (m_dt >= 0 ? kHalfSecond : -kHalfSecond);
-    const double whole = std::trunc(rounded);
-    const double fraction = std::abs(rounded - whole);
+    // Round to the second on the straight time line, so that a time just before midnight of a
+    // day before 1899-12-30 rounds into the next day, not two days back.
+    const double rounded = OleDateToLinear(m_dt) + kHalfSecond;
+    const double whole = std::floor(rounded);
+    const double fraction = rounded - whole;
     const QDate date = QDate::fromJulianDay(kEpochJulianDay + static_cast<qint64>(whole));
     if (!date.isValid() || date.year() < 100 || date.year() > 9999)
         return false;

@@ -33,7 +33,8 @@ public:
     static VARIANT attachDispatch(IDispatch* value);
     static VARIANT attachUnknown(IUnknown* value);
     // Holds a lent pointer without a reference of its own; it is never released through
-    // this value. Copies of it take their own reference as usual.
+    // this value. Copies of it take their own reference as usual (so an argument list built
+    // from an initializer list, which copies, no longer lends: move values in instead).
     static VARIANT lendDispatch(IDispatch* value);
 
     // The same value for the duration of one call: an object it holds is lent, not

@@ -21,6 +21,7 @@
 
 class CStoreSession;
 class CStoreFolder;
+class CStoreItem;
 
 // The four kinds of run, chosen by output mode (1 new files, 2 original files) and source
 // mode (1 one file, 2 the file list).
@@ -73,6 +74,7 @@ public:
     void ScanFolderToNewPst(CStoreSession* pSourceSession, CStoreSession* pOutputSession,
                             QString strFolderPath, QString strSourceRootPath);
     bool IsDateInRanges(COleDateTime dtValue);
+    QString GetInternetHeader(CStoreItem& item);
     int EnumerateFolders(CStoreFolder* pFolder, int bTop);
     void CopyFolderTree(CStoreFolder* pSourceFolder, CStoreFolder* pOutputFolder);
     QString ReadProfileName(CStoreSession* pSession);

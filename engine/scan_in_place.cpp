@@ -1,0 +1,135 @@
+// The in-place folder scan: keys every item of one folder, keeps the first item of each key
+// and applies the chosen action to every repeat; and the date filter that both scans share.
+
+#include "engine/scan_in_place.h"
+#include "app/pages/velmora_duplicate_information_dlg4.h"
+#include "app/tessarine_app.h"
+#include "engine/duplicate_key.h"
+#include "engine/store/store_objects.h"
+
+namespace {
+
+// Removal modes and flag state as the store defines them.
+constexpr int kRemovePermanently = 2;
+constexpr int kRemoveToDeletedItems = 1;
+constexpr LONG kFlagFollowUp = 6;
+
+// Releases a store object whose release may fail; the scan goes on either way.
+void ReleaseQuietly(CStoreObject& object) {
+    try {
+        object.ReleaseDispatch();
+    } catch (...) {
+    }
+}
+
+// The sub-folder of `folder` that receives copied or moved repeats, made when missing.
+CStoreFolder FindOrCreateTargetFolder(const CStoreFolder& folder) {
+    const CFolderCollection subFolders(folder.GetSubFolderCollection());
+    CStoreFolder target(subFolders.FindFolder(VARIANT::fromBstr(theApp.m_strSubFolderName)));
+    if (target.m_lpDispatch == nullptr)
+        target =
+            CStoreFolder(subFolders.CreateFolder(theApp.m_strSubFolderName, VARIANT::missing()));
+    return target;
+}
+
+// Carries out the chosen action on a repeat. The target folder's commit is made once and may
+// throw, which ends the folder's scan.
+void ApplyDuplicateAction(const CStoreFolder& folder, const CStoreItem& item) {
+    switch (theApp.m_nAction) {
+    case ActionDeletePermanently:
+        item.Remove(VARIANT::fromInt(kRemovePermanently));
+        break;
+    case ActionMarkAsExpire:
+        item.SetExpiryDate(COleDateTime::GetCurrentTime().GetDate());
+        item.Commit();
+        break;
+    case ActionMoveToDeletedFolder:
+        item.Remove(VARIANT::fromInt(kRemoveToDeletedItems));
+        break;
+    case ActionPutFlag:
+        item.SetFlagState(kFlagFollowUp);
+        item.Commit();
+        break;
+    case ActionCopyToSubFolder: {
+        const CStoreFolder target = FindOrCreateTargetFolder(folder);
+        item.CopyInto(VARIANT::fromDispatch(target.m_lpDispatch));
+        target.Commit();
+        break;
+    }
+    case ActionMoveToSubFolder: {
+        const CStoreFolder target = FindOrCreateTargetFolder(folder);
+        // The moved item that comes back is not needed.
+        const CStoreItem moved(item.MoveInto(target.m_lpDispatch));
+        target.Commit();
+        break;
+    }
+    default: // no such action: nothing is changed, the repeat is still counted
+        break;
+    }
+}
+
+} // namespace
+
+bool CVelmoraDuplicateInformationDlg4::IsDateInRanges(COleDateTime dtValue) {
+    if (theApp.m_arrDateRanges.isEmpty())
+        return true;
+    for (const DateRange& range : theApp.m_arrDateRanges) {
+        if ((dtValue > range.dtStart && dtValue < range.dtEnd) || dtValue == range.dtStart ||
+            dtValue == range.dtEnd)
+            return true;
+    }
+    return false;
+}
+
+QString CVelmoraDuplicateInformationDlg4::GetInternetHeader(CStoreItem& item) {
+    return ReadInternetHeader(item);
+}
+
+void CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
+    CItemCollection items(folder.GetItemCollection());
+    if (items.m_lpDispatch == nullptr)
+        return;
+    const LONG count = items.GetCount();
+    if (count <= 0) {
+        ReleaseQuietly(items);
+        return;
+    }
+
+    // Any failure from here on (the target folder's commit above all) ends this folder's scan
+    // silently: the objects held are released on the way out, and what was done stays done.
+    try {
+        int nDuplicates = 0;
+        SetProgressRange(0, count);
+        SetProgressPos(0);
+        ReportAndLog(QStringLiteral("Total number of emails in folder: ") + QString::number(count));
+
+        const CMd5Digest md5;
+        for (std::uint32_t i = 1; i <= static_cast<std::uint32_t>(count); ++i) {
+            if (theApp.IsBusy() == 0)
+                break;
+            CStoreItem item(items.GetItemAt(VARIANT::fromUI4(i)));
+            const bool bInRange = theApp.m_arrDateRanges.isEmpty() ||
+                                  IsDateInRanges(COleDateTime(item.GetFilterDate()));
+            if (bInRange) {
+                const DuplicateKey key =
+                    md5.DigestText(BuildKeyText(item, KeyCriteria::FromRunSettings()));
+                m_itLastKey = m_mapSeenKeys.find(key);
+                if (m_itLastKey == m_mapSeenKeys.end()) {
+                    m_mapSeenKeys.emplace(key, static_cast<int>(i));
+                } else {
+                    ApplyDuplicateAction(folder, item);
+                    ++nDuplicates;
+                }
+            }
+            SetProgressPos(static_cast<int>(i));
+            ReleaseQuietly(item);
+        }
+
+        ReportAndLog(QStringLiteral("Number of duplicate items found: ") +
+                     QString::number(nDuplicates));
+    } catch (...) {
+        return;
+    }
+    ReleaseQuietly(items);
+    SetProgressPos(count);
+}

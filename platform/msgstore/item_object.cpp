@@ -1,0 +1,284 @@
+#include "platform/msgstore/item_object.h"
+
+#include "platform/msgstore/folder_objects.h"
+#include "platform/msgstore/mapi_message_object.h"
+
+namespace {
+
+constexpr QLatin1StringView kDeletedItems("Deleted Items");
+constexpr QLatin1StringView kMailClass("IPM.Note");
+
+StoreError itemGone() {
+    return StoreError(QStringLiteral("The item no longer exists."));
+}
+
+} // namespace
+
+std::span<const DispatchMember<ItemObject>> ItemObject::members() {
+    using I = ItemObject;
+    using R = ItemRecord;
+    constexpr WORD get = DISPATCH_PROPERTYGET;
+    constexpr WORD put = DISPATCH_PROPERTYPUT;
+    const ArgTypes date = argType(VT_DATE);
+    const ArgTypes boolean = argType(VT_BOOL);
+    static const std::vector<DispatchMember<ItemObject>> table{
+        {kSubject, get, {}, &I::getText<&R::subject>},
+        {kSubject, put, {kText}, &I::setText<&R::subject>},
+        {kBody, get, {}, &I::getBody},
+        {kBody, put, {kText}, &I::setBody},
+        {kMessageClass, get, {}, &I::getText<&R::messageClass>},
+        {kSenderEmail, get, {}, &I::getText<&R::senderEmail>},
+        {kSenderEmail, put, {kText}, &I::setText<&R::senderEmail>},
+        {kSenderName, get, {}, &I::getText<&R::senderName>},
+        {kSenderName, put, {kText}, &I::setText<&R::senderName>},
+        {kReceiverNames, get, {}, &I::getText<&R::receiverNames>},
+        {kReceiverNames, put, {kText}, &I::setText<&R::receiverNames>},
+        {kReceivedTime, get, {}, &I::getDate<&R::receivedTime>},
+        {kReceivedTime, put, {date}, &I::setDate<&R::receivedTime>},
+        {kSentTime, get, {}, &I::getDate<&R::sentTime>},
+        {kSentTime, put, {date}, &I::setDate<&R::sentTime>},
+        {kExpiryTime, get, {}, &I::getDate<&R::expiryTime>},
+        {kExpiryTime, put, {date}, &I::setDate<&R::expiryTime>},
+        {kFlagState, get, {}, &I::getFlagState},
+        {kFlagState, put, {argType(VT_I4)}, &I::setFlagState},
+        {kUnread, get, {}, &I::getBool<&R::unread>},
+        {kUnread, put, {boolean}, &I::setBool<&R::unread>},
+        {kSent, get, {}, &I::getBool<&R::sent>},
+        {kSent, put, {boolean}, &I::setBool<&R::sent>},
+        {kAttachments, get, {}, &I::attachments},
+        {kMapiMessage, get, {}, &I::mapiMessage},
+        {kCopyInto, DISPATCH_METHOD, {argType(VT_DISPATCH)}, &I::copyInto},
+        {kMoveInto, DISPATCH_METHOD, {argType(VT_DISPATCH)}, &I::moveInto},
+        {kRemove, DISPATCH_METHOD, {argType(VT_INT)}, &I::remove},
+        {kCommit, DISPATCH_METHOD, {}, &I::commit},
+    };
+    return table;
+}
+
+ItemObject::ItemObject(StoreContextPtr store, qint64 itemId, qint64 folderId,
+                       std::optional<ItemRecord> summary)
+    : m_store(std::move(store)), m_itemId(itemId), m_folderId(folderId),
+      m_values(std::move(summary)) {}
+
+ItemObject::ItemObject(StoreContextPtr store, qint64 folderId, const QString& messageClass)
+    : m_store(std::move(store)), m_folderId(folderId), m_values(ItemRecord{}), m_bodyLoaded(true),
+      m_headersLoaded(true), m_changed(true) {
+    m_values->messageClass = messageClass;
+}
+
+StoreDatabase& ItemObject::database() const {
+    if (m_removed)
+        throw itemGone();
+    return m_store->database();
+}
+
+ItemRecord& ItemObject::values() {
+    StoreDatabase& store = database();
+    if (!m_values) {
+        m_values = store.readItemSummary(m_itemId);
+        if (!m_values)
+            throw itemGone();
+    }
+    return *m_values;
+}
+
+const QString& ItemObject::body() {
+    ItemRecord& record = values();
+    if (!m_bodyLoaded) {
+        record.body = database().readItemBody(m_itemId);
+        m_bodyLoaded = true;
+    }
+    return record.body;
+}
+
+const std::optional<QString>& ItemObject::headers() {
+    ItemRecord& record = values();
+    if (!m_headersLoaded) {
+        record.transportHeaders = database().readItemHeaders(m_itemId);
+        m_headersLoaded = true;
+    }
+    return record.transportHeaders;
+}
+
+ItemRecord& ItemObject::fullValues() {
+    body();
+    headers();
+    return values();
+}
+
+std::vector<AttachmentRecord> ItemObject::currentAttachments() {
+    StoreDatabase& store = database();
+    if (m_pendingAttachments)
+        return *m_pendingAttachments;
+    return isSaved() ? store.readAttachments(m_itemId) : std::vector<AttachmentRecord>{};
+}
+
+template <auto Field> VARIANT ItemObject::getText(const CallArgs&) {
+    return VARIANT::fromBstr(values().*Field);
+}
+
+template <auto Field> VARIANT ItemObject::setText(const CallArgs& args) {
+    values().*Field = args.text(0);
+    markChanged();
+    return {};
+}
+
+template <auto Field> VARIANT ItemObject::getDate(const CallArgs&) {
+    return VARIANT::fromDate(values().*Field);
+}
+
+template <auto Field> VARIANT ItemObject::setDate(const CallArgs& args) {
+    values().*Field = args.at(0).date();
+    markChanged();
+    return {};
+}
+
+template <auto Field> VARIANT ItemObject::getBool(const CallArgs&) {
+    return VARIANT::fromBool(values().*Field);
+}
+
+template <auto Field> VARIANT ItemObject::setBool(const CallArgs& args) {
+    values().*Field = args.at(0).boolVal() != VARIANT_FALSE;
+    markChanged();
+    return {};
+}
+
+VARIANT ItemObject::getBody(const CallArgs&) {
+    return VARIANT::fromBstr(body());
+}
+
+VARIANT ItemObject::setBody(const CallArgs& args) {
+    values().body = args.text(0);
+    m_bodyLoaded = true;
+    markChanged();
+    return {};
+}
+
+VARIANT ItemObject::getFlagState(const CallArgs&) {
+    return VARIANT::fromI4(values().flagState);
+}
+
+VARIANT ItemObject::setFlagState(const CallArgs& args) {
+    values().flagState = args.at(0).lVal();
+    markChanged();
+    return {};
+}
+
+VARIANT ItemObject::attachments(const CallArgs&) {
+    StoreDatabase& store = database();
+    int count = 0;
+    if (m_pendingAttachments)
+        count = static_cast<int>(m_pendingAttachments->size());
+    else if (isSaved())
+        count = store.attachmentCount(m_itemId);
+    return NewObjectResult<AttachmentCollectionObject>(count);
+}
+
+VARIANT ItemObject::mapiMessage(const CallArgs&) {
+    IMessage* message = new MapiMessageObject(headers());
+    return VARIANT::attachUnknown(message);
+}
+
+// Onto a folder: a saved copy, attachments included. Onto an item: that item takes every
+// value and attachment of this one, saved when it is committed.
+VARIANT ItemObject::copyInto(const CallArgs& args) {
+    IDispatch* target = args.at(0).pdispVal();
+    if (target == nullptr)
+        throw StoreError(QStringLiteral("No target was given for the copy."));
+    if (auto* folder = dynamic_cast<FolderObject*>(target)) {
+        const ItemRecord copy = fullValues();
+        const auto attachments = currentAttachments();
+        folder->store()->database().insertItem(folder->folderId(), copy, attachments);
+        return {};
+    }
+    if (auto* item = dynamic_cast<ItemObject*>(target)) {
+        if (item != this)
+            item->takeCopyOf(fullValues(), currentAttachments());
+        return {};
+    }
+    throw StoreError(QStringLiteral("An item can be copied only into a folder or an item."));
+}
+
+void ItemObject::takeCopyOf(ItemRecord values, std::vector<AttachmentRecord> attachments) {
+    database();
+    m_values = std::move(values);
+    m_bodyLoaded = true;
+    m_headersLoaded = true;
+    m_pendingAttachments = std::move(attachments);
+    markChanged();
+}
+
+// Within one store the move is a single update, so the item is never lost or doubled.
+// Between two stores it is a copy saved in the target and then a delete in the source: a
+// crash in between leaves the item in both, never in neither.
+VARIANT ItemObject::moveInto(const CallArgs& args) {
+    auto* folder = dynamic_cast<FolderObject*>(args.at(0).pdispVal());
+    if (folder == nullptr)
+        throw StoreError(QStringLiteral("An item can be moved only into a folder."));
+    StoreDatabase& store = database();
+    if (!isSaved())
+        throw StoreError(QStringLiteral("The item has not been saved yet."));
+    if (folder->store() == m_store) {
+        store.moveItem(m_itemId, folder->folderId());
+        m_folderId = folder->folderId();
+        return VARIANT::fromDispatch(this);
+    }
+    StoreDatabase& targetStore = folder->store()->database();
+    const qint64 copyId =
+        targetStore.insertItem(folder->folderId(), fullValues(), currentAttachments());
+    store.deleteItem(m_itemId);
+    m_removed = true;
+    return NewObjectResult<ItemObject>(folder->store(), copyId, folder->folderId());
+}
+
+VARIANT ItemObject::remove(const CallArgs& args) {
+    StoreDatabase& store = database();
+    const int mode = args.at(0).intVal();
+    if (mode == kRemovePermanently) {
+        if (isSaved())
+            store.deleteItem(m_itemId);
+        m_removed = true;
+        return {};
+    }
+    if (mode != kRemoveToDeletedItems)
+        throw StoreError(QStringLiteral("Unknown removal mode %1.").arg(mode));
+    if (!isSaved()) {
+        m_removed = true;
+        return {};
+    }
+    store.runInTransaction([&] {
+        const qint64 root = store.rootFolderId();
+        const auto existing = store.childFolderByName(root, kDeletedItems);
+        const qint64 deletedItems =
+            existing ? existing->id : store.createFolder(root, kDeletedItems, kMailClass);
+        store.moveItem(m_itemId, deletedItems);
+        m_folderId = deletedItems;
+    });
+    return {};
+}
+
+VARIANT ItemObject::commit(const CallArgs&) {
+    StoreDatabase& store = database();
+    if (!m_changed && !m_pendingAttachments)
+        return {};
+    const ItemRecord& record = fullValues();
+    if (isSaved())
+        store.updateItem(m_itemId, record, m_pendingAttachments ? &*m_pendingAttachments : nullptr);
+    else
+        m_itemId = store.insertItem(m_folderId, record,
+                                    m_pendingAttachments.value_or(std::vector<AttachmentRecord>{}));
+    m_changed = false;
+    m_pendingAttachments.reset();
+    return {};
+}
+
+std::span<const DispatchMember<AttachmentCollectionObject>> AttachmentCollectionObject::members() {
+    static const std::vector<DispatchMember<AttachmentCollectionObject>> table{
+        {kCount, DISPATCH_PROPERTYGET, {}, &AttachmentCollectionObject::count},
+    };
+    return table;
+}
+
+VARIANT AttachmentCollectionObject::count(const CallArgs&) {
+    return VARIANT::fromI4(m_count);
+}

@@ -1,0 +1,93 @@
+#pragma once
+// One item. Property writes, and a new item made in a collection, stay in memory until
+// Commit writes them in one transaction; remove, move and copy into a folder are each one
+// transaction of their own. The body and the headers are read only when asked for.
+
+#include "platform/msgstore/automation_object.h"
+#include "platform/msgstore/store_context.h"
+
+#include <optional>
+
+class ItemObject : public AutomationObject<ItemObject> {
+public:
+    static constexpr DISPID kSubject = 0;
+    static constexpr DISPID kBody = 0xB;
+    static constexpr DISPID kExpiryTime = 0x15;
+    static constexpr DISPID kFlagState = 0x17;
+    static constexpr DISPID kMessageClass = 0x1E;
+    static constexpr DISPID kReceivedTime = 0x29;
+    static constexpr DISPID kSenderEmail = 0x32;
+    static constexpr DISPID kSenderName = 0x34;
+    static constexpr DISPID kRemove = 0x37;
+    static constexpr DISPID kUnread = 0x38;
+    static constexpr DISPID kSentTime = 0x39;
+    static constexpr DISPID kReceiverNames = 0x40;
+    static constexpr DISPID kSent = 0x41;
+    static constexpr DISPID kMoveInto = 0x44;
+    static constexpr DISPID kAttachments = 0x49;
+    static constexpr DISPID kCopyInto = 5;
+    static constexpr DISPID kCommit = 6;
+    static constexpr DISPID kMapiMessage = 0x7D7;
+    static constexpr LONG kRemoveToDeletedItems = 1;
+    static constexpr LONG kRemovePermanently = 2;
+    static std::span<const DispatchMember<ItemObject>> members();
+
+    // A saved item, with its values when the caller has already read them.
+    ItemObject(StoreContextPtr store, qint64 itemId, qint64 folderId,
+               std::optional<ItemRecord> summary = std::nullopt);
+    // A new, unsaved item of a class in a folder.
+    ItemObject(StoreContextPtr store, qint64 folderId, const QString& messageClass);
+
+private:
+    template <auto Field> VARIANT getText(const CallArgs& args);
+    template <auto Field> VARIANT setText(const CallArgs& args);
+    template <auto Field> VARIANT getDate(const CallArgs& args);
+    template <auto Field> VARIANT setDate(const CallArgs& args);
+    template <auto Field> VARIANT getBool(const CallArgs& args);
+    template <auto Field> VARIANT setBool(const CallArgs& args);
+    VARIANT getBody(const CallArgs& args);
+    VARIANT setBody(const CallArgs& args);
+    VARIANT getFlagState(const CallArgs& args);
+    VARIANT setFlagState(const CallArgs& args);
+    VARIANT attachments(const CallArgs& args);
+    VARIANT mapiMessage(const CallArgs& args);
+    VARIANT copyInto(const CallArgs& args);
+    VARIANT moveInto(const CallArgs& args);
+    VARIANT remove(const CallArgs& args);
+    VARIANT commit(const CallArgs& args);
+
+    StoreDatabase& database() const;
+    bool isSaved() const { return m_itemId != 0; }
+    // The values as they stand, pending writes included.
+    ItemRecord& values();
+    const QString& body();
+    const std::optional<QString>& headers();
+    ItemRecord& fullValues();
+    std::vector<AttachmentRecord> currentAttachments();
+    void markChanged() { m_changed = true; }
+    // Takes every value and attachment of another item, to be saved at Commit.
+    void takeCopyOf(ItemRecord values, std::vector<AttachmentRecord> attachments);
+
+    StoreContextPtr m_store;
+    qint64 m_itemId = 0;
+    qint64 m_folderId = 0;
+    bool m_removed = false;
+    std::optional<ItemRecord> m_values;
+    bool m_bodyLoaded = false;
+    bool m_headersLoaded = false;
+    bool m_changed = false;
+    std::optional<std::vector<AttachmentRecord>> m_pendingAttachments;
+};
+
+class AttachmentCollectionObject : public AutomationObject<AttachmentCollectionObject> {
+public:
+    static constexpr DISPID kCount = 0x50;
+    static std::span<const DispatchMember<AttachmentCollectionObject>> members();
+
+    explicit AttachmentCollectionObject(int count) : m_count(count) {}
+
+private:
+    VARIANT count(const CallArgs& args);
+
+    int m_count;
+};

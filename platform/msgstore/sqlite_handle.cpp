@@ -1,0 +1,144 @@
+#include "platform/msgstore/sqlite_handle.h"
+
+#include <sqlite3.h>
+
+SqliteConnection::SqliteConnection(const QString& path, int openFlags) {
+    const QByteArray name = path.toUtf8();
+    const int rc = sqlite3_open_v2(name.constData(), &m_db, openFlags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = m_db != nullptr ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                                                : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw StoreError(message);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+}
+
+SqliteConnection::~SqliteConnection() {
+    sqlite3_close_v2(m_db);
+}
+
+void SqliteConnection::execute(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error != nullptr ? error : "unknown error");
+        sqlite3_free(error);
+        throw StoreError(message);
+    }
+}
+
+void SqliteConnection::raise(const QString& what) const {
+    throw StoreError(what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+SqliteStatement::SqliteStatement(SqliteConnection& connection, const char* sql)
+    : m_connection(connection) {
+    if (sqlite3_prepare_v2(connection.handle(), sql, -1, &m_statement, nullptr) != SQLITE_OK)
+        connection.raise(QStringLiteral("Cannot prepare a store query"));
+}
+
+SqliteStatement::~SqliteStatement() {
+    sqlite3_finalize(m_statement);
+}
+
+SqliteStatement& SqliteStatement::bind(int index, const QString& value) {
+    // A null QString is stored as an empty text: the columns bound this way are never NULL.
+    const QByteArray bytes = value.toUtf8();
+    if (sqlite3_bind_text(m_statement, index, bytes.constData(), static_cast<int>(bytes.size()),
+                          SQLITE_TRANSIENT) != SQLITE_OK)
+        m_connection.raise(QStringLiteral("Cannot bind a text"));
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::bind(int index, const std::optional<QString>& value) {
+    if (value)
+        return bind(index, *value);
+    if (sqlite3_bind_null(m_statement, index) != SQLITE_OK)
+        m_connection.raise(QStringLiteral("Cannot bind a null"));
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::bind(int index, const QByteArray& value) {
+    if (sqlite3_bind_blob64(m_statement, index, value.constData(),
+                            static_cast<sqlite3_uint64>(value.size()),
+                            SQLITE_TRANSIENT) != SQLITE_OK)
+        m_connection.raise(QStringLiteral("Cannot bind bytes"));
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::bind(int index, qint64 value) {
+    if (sqlite3_bind_int64(m_statement, index, value) != SQLITE_OK)
+        m_connection.raise(QStringLiteral("Cannot bind a number"));
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::bind(int index, double value) {
+    if (sqlite3_bind_double(m_statement, index, value) != SQLITE_OK)
+        m_connection.raise(QStringLiteral("Cannot bind a number"));
+    return *this;
+}
+
+bool SqliteStatement::step() {
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    sqlite3_reset(m_statement);
+    if (rc != SQLITE_DONE)
+        m_connection.raise(QStringLiteral("A store query failed"));
+    return false;
+}
+
+void SqliteStatement::run() {
+    while (step()) {
+    }
+}
+
+void SqliteStatement::reset() {
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+}
+
+QString SqliteStatement::text(int column) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    const int size = sqlite3_column_bytes(m_statement, column);
+    return data == nullptr ? QString() : QString::fromUtf8(data, size);
+}
+
+std::optional<QString> SqliteStatement::optionalText(int column) const {
+    if (isNull(column))
+        return std::nullopt;
+    return text(column);
+}
+
+QByteArray SqliteStatement::blob(int column) const {
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
+    const int size = sqlite3_column_bytes(m_statement, column);
+    return data == nullptr ? QByteArray() : QByteArray(data, size);
+}
+
+qint64 SqliteStatement::integer(int column) const {
+    return sqlite3_column_int64(m_statement, column);
+}
+
+double SqliteStatement::real(int column) const {
+    return sqlite3_column_double(m_statement, column);
+}
+
+bool SqliteStatement::isNull(int column) const {
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+SqliteTransaction::SqliteTransaction(SqliteConnection& connection) : m_connection(connection) {
+    m_connection.execute("BEGIN IMMEDIATE");
+}
+
+SqliteTransaction::~SqliteTransaction() {
+    if (m_open)
+        sqlite3_exec(m_connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void SqliteTransaction::commit() {
+    m_connection.execute("COMMIT");
+    m_open = false;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// A thin RAII layer over the SQLite C API: a connection, a prepared statement with bound
+// parameters, and a write transaction that rolls back unless committed. Every failure is
+// raised as StoreError carrying SQLite's own message.
+
+#include "platform/msgstore/store_error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqliteConnection {
+public:
+    // Opens with the given SQLITE_OPEN_* flags; raises StoreError when SQLite refuses.
+    SqliteConnection(const QString& path, int openFlags);
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+    ~SqliteConnection();
+
+    sqlite3* handle() const { return m_db; }
+    // Runs statements without parameters (schema, pragmas).
+    void execute(const char* sql);
+    [[noreturn]] void raise(const QString& what) const;
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+class SqliteStatement {
+public:
+    SqliteStatement(SqliteConnection& connection, const char* sql);
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+    ~SqliteStatement();
+
+    // Parameters are 1-based, as in SQL.
+    SqliteStatement& bind(int index, const QString& value);
+    SqliteStatement& bind(int index, const std::optional<QString>& value);
+    SqliteStatement& bind(int index, const QByteArray& value);
+    SqliteStatement& bind(int index, qint64 value);
+    SqliteStatement& bind(int index, int value) { return bind(index, qint64{value}); }
+    SqliteStatement& bind(int index, bool value) { return bind(index, qint64{value ? 1 : 0}); }
+    SqliteStatement& bind(int index, double value);
+
+    // Steps once: true while a row is ready. The statement resets itself when done.
+    bool step();
+    // Steps to the end of a statement that returns no rows.
+    void run();
+    void reset();
+
+    QString text(int column) const;
+    std::optional<QString> optionalText(int column) const;
+    QByteArray blob(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    bool isNull(int column) const;
+
+private:
+    SqliteConnection& m_connection;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+// BEGIN IMMEDIATE on construction (so two writers queue on the busy timeout instead of
+// failing halfway), COMMIT on commit(), ROLLBACK when destroyed uncommitted.
+class SqliteTransaction {
+public:
+    explicit SqliteTransaction(SqliteConnection& connection);
+    SqliteTransaction(const SqliteTransaction&) = delete;
+    SqliteTransaction& operator=(const SqliteTransaction&) = delete;
+    ~SqliteTransaction();
+    void commit();
+
+private:
+    SqliteConnection& m_connection;
+    bool m_open = true;
+};

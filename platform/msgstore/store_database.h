@@ -1,0 +1,93 @@
+#pragma once
+// One store file: a SQLite database with its own application id and schema version. This is
+// the only code that knows the schema; the automation objects and the store builders work
+// through it. Opening never changes a file it refuses, and creating never replaces one.
+
+#include "platform/msgstore/sqlite_handle.h"
+#include "platform/msgstore/store_records.h"
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class StoreDatabase {
+public:
+    // "VTMS" in the file header, and the schema this code writes and reads.
+    static constexpr qint32 kApplicationId = 0x56544D53;
+    static constexpr qint32 kSchemaVersion = 1;
+    static constexpr int kFileFormatUnicode = 2;
+    static constexpr std::chrono::milliseconds kBusyTimeout{5000};
+
+    // Why the file at `path` cannot be opened as a store (read from its header bytes only,
+    // so nothing is created or changed), or no value when it looks like one of ours.
+    static std::optional<QString> checkStoreFile(const QString& path);
+    // Opens an existing store. Raises StoreError, leaving the file as it was, for a missing
+    // path, a directory, an unreadable, foreign, damaged or newer file.
+    static std::unique_ptr<StoreDatabase> open(const QString& path);
+    // Creates a store at a path where nothing exists yet, holding its top folder and, when
+    // asked, a "Deleted Items" folder, then whatever `fill` writes into it. The file appears
+    // complete or not at all: it is built under a temporary name and moved into place.
+    static std::unique_ptr<StoreDatabase>
+    create(const QString& path, const QString& displayName, bool withDeletedItems = true,
+           const std::function<void(StoreDatabase&)>& fill = {});
+
+    StoreDatabase(const StoreDatabase&) = delete;
+    StoreDatabase& operator=(const StoreDatabase&) = delete;
+    ~StoreDatabase();
+
+    const QString& path() const { return m_path; }
+    QString displayName();
+    void setDisplayName(const QString& name);
+    qint64 rootFolderId() const { return m_rootFolderId; }
+
+    std::optional<FolderRecord> findFolder(qint64 id);
+    FolderRecord folder(qint64 id); // raises when the folder is gone
+    std::vector<FolderRecord> childFolders(qint64 parentId);
+    std::optional<FolderRecord> childFolderByName(qint64 parentId, const QString& name);
+    qint64 createFolder(qint64 parentId, const QString& name, const QString& itemClass);
+    // "\\" + display name for the top folder, the parent's path + "\" + name below it.
+    QString folderPath(qint64 id);
+    std::optional<qint64> folderByPath(const QString& path);
+
+    std::vector<qint64> itemIds(qint64 folderId);
+    // Every value but the body and the headers, which are read only when asked for.
+    std::optional<ItemRecord> readItemSummary(qint64 id, qint64* folderId = nullptr);
+    QString readItemBody(qint64 id);
+    std::optional<QString> readItemHeaders(qint64 id);
+    std::optional<qint64> itemFolder(qint64 id);
+    int attachmentCount(qint64 id);
+    std::vector<AttachmentRecord> readAttachments(qint64 id);
+
+    qint64 insertItem(qint64 folderId, const ItemRecord& item,
+                      const std::vector<AttachmentRecord>& attachments);
+    // Writes every value; replaces the attachments when `attachments` is given.
+    void updateItem(qint64 id, const ItemRecord& item,
+                    const std::vector<AttachmentRecord>* attachments);
+    void moveItem(qint64 id, qint64 folderId);
+    void deleteItem(qint64 id);
+
+    // Runs `work` in one write transaction; nested calls join the one already open.
+    void runInTransaction(const std::function<void()>& work);
+
+    // Only the factories above make stores; the key keeps the constructor theirs.
+    class Key {
+        friend class StoreDatabase;
+        Key() = default;
+    };
+    StoreDatabase(Key, const QString& path, int openFlags);
+
+private:
+    class ScopedStatement;
+    void configureConnection();
+    void checkSchema();
+    ScopedStatement statement(const char* sql);
+    std::optional<qint64> findUnder(qint64 folderId, QStringView rest);
+
+    QString m_path;
+    SqliteConnection m_connection;
+    std::map<const char*, std::unique_ptr<SqliteStatement>> m_statements;
+    qint64 m_rootFolderId = 0;
+    bool m_inTransaction = false;
+};

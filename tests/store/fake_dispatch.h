@@ -162,3 +162,23 @@ private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
     std::optional<ComClassEntry> m_previous;
 };
+
+// Takes a ProgID out of the registry for the guard's lifetime (as on a machine where the class
+// was never registered), then puts back what was there.
+class ScopedClassRemoved {
+public:
+    explicit ScopedClassRemoved(const QString& progId) : m_previous(ComFindClassByProgID(progId)) {
+        if (m_previous)
+            ComUnregisterClass(m_previous->clsid);
+    }
+    ~ScopedClassRemoved() {
+        if (m_previous)
+            ComRegisterClass(m_previous->clsid, m_previous->progId, m_previous->factory,
+                             m_previous->contexts);
+    }
+    ScopedClassRemoved(const ScopedClassRemoved&) = delete;
+    ScopedClassRemoved& operator=(const ScopedClassRemoved&) = delete;
+
+private:
+    std::optional<ComClassEntry> m_previous;
+};

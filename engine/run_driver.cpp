@@ -1,5 +1,12 @@
+// The run driver: Run Task starts one worker thread per run, and that worker does the whole
+// run. The four kinds of run share one skeleton (RunWorker) and differ only where their rules
+// (VariantRules) say.
+
 #include "engine/run_driver.h"
 
+#include "app/tessarine_app.h"
+#include "engine/store/store_objects.h"
+#include "platform/com/apartment.h"
 #include "platform/com/ole_date_time.h"
 
 #include <atomic>
@@ -8,7 +15,384 @@
 
 namespace {
 
+const QString kRegisterText =
+    QStringLiteral("Please register redemption.dll to continue the saving process.");
+const QString kMailServiceText =
+    QStringLiteral("Please install MS Outlook(2000,2003,2007,2010 or higher version) and "
+                   "configured it properly on your system to run application.");
+const QString kStopQuestion = QStringLiteral("Do you want to stop the running process.");
+const QString kCompletedText = QStringLiteral("Tessarine process completed successfully.");
+// A run in which a store file could not be opened or created does not claim success.
+const QString kCompletedWithErrorsText = QStringLiteral("Tessarine process completed with errors.");
+const QString kCouldNotOpenLabel = QStringLiteral("Could not open pst file: ");
+const QString kCouldNotCreateLabel = QStringLiteral("Could not create pst file: ");
+const QString kIsProcessing = QStringLiteral(" is processing.");
+const QString kFileSizeLabel = QStringLiteral("File Size(Bytes):  ");
+const QString kCopyingTreeText =
+    QStringLiteral("Copying folder structure to destination pst file.");
+const QString kCopyingTreeDoneText =
+    QStringLiteral("Copying folder structure to destination pst file done.");
+const QString kEmailsFoundLabel =
+    QStringLiteral("Total number of emails found in source pst file: ");
+const QString kFoldersFoundLabel =
+    QStringLiteral("Total number of folders found in source pst file: ");
+const QString kSelectedFoldersLabel = QStringLiteral("Total number of selected folders pst file: ");
+const QString kFolderIsProcessing = QStringLiteral(" folder is processing....");
+
 std::atomic<double> g_pauseScale{1.0};
+
+// What sets the four kinds of run apart.
+struct VariantRules {
+    bool bNewPst = false;    // items go into new store files (else the files are changed)
+    bool bMultiFile = false; // the file list (else the one store file and its ticked folders)
+    QString strStartText;
+    QString strOutputLabel;        // new-store runs: the output line before the path
+    QString strSelectedCountLabel; // single-file runs: the count line of the ticked folders
+    int nPauseAfterFileMs = 0;
+    int nPauseAfterRunMs = 0;
+};
+
+VariantRules RulesFor(RunVariant variant) {
+    switch (variant) {
+    case RunVariant::NewPstSingle:
+        return {true,
+                false,
+                QStringLiteral("Tessarine process starts:   "),
+                QStringLiteral("Output pst file: "),
+                kSelectedFoldersLabel,
+                2000,
+                0};
+    case RunVariant::NewPstMulti:
+        return {true,
+                true,
+                QStringLiteral("Duplication Removing process starts:   "),
+                QStringLiteral("Destination pst file: "),
+                QString(),
+                0,
+                0};
+    case RunVariant::OriginalPstSingle:
+        return {false,
+                false,
+                QStringLiteral("Duplicate Removing process starts:   "),
+                QString(),
+                kFoldersFoundLabel,
+                1000,
+                0};
+    case RunVariant::OriginalPstMulti:
+        break;
+    }
+    return {false,     true,      QStringLiteral("Duplication Removing process starts:   "),
+            QString(), QString(), 0,
+            1000};
+}
+
+// One run on its worker thread. Every store object of the run is made, used and let go here.
+class RunWorker {
+public:
+    RunWorker(CVelmoraDuplicateInformationDlg4& page, RunVariant variant)
+        : m_page(page), m_variant(variant), m_rules(RulesFor(variant)) {}
+
+    unsigned Run() {
+        CoInitialize(nullptr);
+        if (!CreateSourceSession() || !CheckMailService() ||
+            (m_rules.bNewPst && !CreateOutputSession()))
+            return 0;
+        try {
+            RunFiles();
+        } catch (...) {
+            // Whatever goes wrong, the sessions are let go and the page is given back.
+            m_bHadErrors = true;
+        }
+        ReleaseSessions();
+        Complete();
+        return 1;
+    }
+
+private:
+    void RunFiles() {
+        if (theApp.m_bAddToProfile == 1)
+            m_page.m_strProfileName = m_page.ReadProfileName(m_page.m_pSourceSession);
+        Report(m_rules.strStartText + FormatRunStartTime(COleDateTime::GetCurrentTime()));
+        if (m_rules.bMultiFile)
+            ProcessFileList();
+        else
+            ProcessFile(theApp.m_strSinglePstPath, theApp.m_strSinglePstSize);
+        PauseRun(m_rules.nPauseAfterRunMs);
+        AttachFilesWhenAsked();
+    }
+
+    // ---- Start -----------------------------------------------------------------------------
+    bool CreateSourceSession() {
+        return CreateStoreSession(m_page.m_pSourceSession) ||
+               RefuseStart(kRegisterText, LineThenBox);
+    }
+
+    // An empty information text means that no mail service can be reached.
+    bool CheckMailService() {
+        return !m_page.m_pSourceSession->GetOutlookInfo().isEmpty() ||
+               RefuseStart(kMailServiceText, BoxThenLine);
+    }
+
+    bool CreateOutputSession() {
+        return CreateStoreSession(m_page.m_pOutputSession) ||
+               RefuseStart(kRegisterText, LineThenBox);
+    }
+
+    enum RefusalOrder { LineThenBox, BoxThenLine };
+
+    // A run that cannot start lets go of its sessions, ends the object model on this thread,
+    // says why once in the report, the log and a box, and gives the page back. Always false.
+    bool RefuseStart(const QString& strText, RefusalOrder order) {
+        ReleaseRunSessions();
+        CoUninitialize();
+        if (order == BoxThenLine)
+            m_page.ShowMessage(strText);
+        Report(strText);
+        if (order == LineThenBox)
+            m_page.ShowMessage(strText);
+        ResetPage();
+        return false;
+    }
+
+    void ReleaseRunSessions() {
+        m_page.SafeReleaseDispatch(m_page.m_pOutputSession);
+        m_page.m_pOutputSession = nullptr;
+        m_page.SafeReleaseDispatch(m_page.m_pSourceSession);
+        m_page.m_pSourceSession = nullptr;
+    }
+
+    void ResetPage() {
+        m_page.ShowStopButton(false);
+        m_page.EnableRunTask(true);
+        theApp.SetBusy(0);
+    }
+
+    // ---- Files -----------------------------------------------------------------------------
+    void ProcessFileList() {
+        const QList<FileListRow> rows = theApp.ReadFileListRows();
+        m_page.ShowProgressBar(true);
+        for (qsizetype i = 0; i < rows.size() && theApp.IsBusy(); ++i) {
+            if (m_variant == RunVariant::OriginalPstMulti)
+                m_arrAttachPaths.append(rows[i].strPath);
+            ProcessFile(rows[i].strPath, rows[i].strSize);
+        }
+    }
+
+    void ProcessFile(const QString& strPath, const QString& strSize) {
+        try {
+            ProcessOpenedFile(strPath, strSize);
+        } catch (...) {
+            // An unforeseen failure outside the guarded steps ends this file, not the run.
+            m_bHadErrors = true;
+            m_page.StopProgressAnimation();
+            EndLogonsQuietly();
+        }
+    }
+
+    void ProcessOpenedFile(const QString& strPath, const QString& strSize) {
+        m_page.m_mapSeenKeys.clear();
+        m_page.StartProgressAnimation();
+        Report(strPath + kIsProcessing);
+        Report(kFileSizeLabel + strSize);
+
+        CStoreSession& source = *m_page.m_pSourceSession;
+        CMessageStore store(source.OpenPstStore(strPath, VARIANT::missing(), VARIANT::missing(),
+                                                VARIANT::missing(), VARIANT::missing()));
+        if (store.m_lpDispatch == nullptr)
+            ReportFailure(kCouldNotOpenLabel + strPath);
+        m_page.ProbeStore(&source, strPath);
+        const QString strDisplayName = store.GetDisplayName();
+        CStoreFolder sourceTop;
+        if (m_variant != RunVariant::OriginalPstSingle)
+            sourceTop.AttachDispatch(store.GetTopFolder());
+        store.ReleaseDispatch();
+        if (m_variant == RunVariant::OriginalPstMulti)
+            m_arrAttachNames.append(strDisplayName);
+        if (m_variant == RunVariant::OriginalPstSingle)
+            SetSingleAttachPair(strPath, strDisplayName);
+
+        QString strSourceRootPath;
+        if (m_rules.bNewPst &&
+            !PrepareOutputFile(strPath, strDisplayName, sourceTop, strSourceRootPath))
+            return;
+        const QStringList arrFolders = FoldersToScan(sourceTop);
+        sourceTop.ReleaseDispatch();
+        m_page.StopProgressAnimation();
+        ScanFolders(arrFolders, strSourceRootPath);
+        EndLogons();
+        PauseRun(m_rules.nPauseAfterFileMs);
+    }
+
+    // The output file and its folder tree. False when the rest of this file is skipped.
+    bool PrepareOutputFile(const QString& strSourcePath, const QString& strDisplayName,
+                           CStoreFolder& sourceTop, QString& strSourceRootPath) {
+        const QString strOutputPath = CVelmoraDuplicateInformationDlg4::MakeUniqueOutputPath(
+            theApp.m_strOutputFolder, strSourcePath);
+        Report(m_rules.strOutputLabel + strOutputPath + kIsProcessing);
+        if (m_variant == RunVariant::NewPstMulti) {
+            m_arrAttachPaths.append(strOutputPath);
+            m_arrAttachNames.append(strDisplayName);
+        } else {
+            SetSingleAttachPair(strOutputPath, strDisplayName);
+        }
+        CStoreFolder outputTop =
+            m_page.CreateOutputPst(m_page.m_pOutputSession, strOutputPath, strDisplayName);
+        if (outputTop.m_lpDispatch == nullptr)
+            ReportFailure(kCouldNotCreateLabel + strOutputPath);
+        try {
+            Report(kCopyingTreeText);
+            m_page.CopyFolderTree(&sourceTop, &outputTop);
+            outputTop.ReleaseDispatch();
+            Report(kCopyingTreeDoneText);
+            strSourceRootPath = sourceTop.GetFullPath();
+            if (m_variant == RunVariant::NewPstMulti)
+                EnumerateSourceFolders(sourceTop);
+            return true;
+        } catch (...) {
+            return OnTreeCopyRaised();
+        }
+    }
+
+    // A one-file run scans nothing more but still ends as usual; a list run goes on with its
+    // next file and leaves the output session's logon as it is.
+    bool OnTreeCopyRaised() {
+        if (m_variant == RunVariant::NewPstSingle) {
+            m_page.m_pSourceSession->EndSession();
+            theApp.SetBusy(0);
+            return true;
+        }
+        PauseRun(2000);
+        m_page.m_pSourceSession->EndSession();
+        return false;
+    }
+
+    QStringList FoldersToScan(CStoreFolder& sourceTop) {
+        if (!m_rules.bMultiFile) {
+            Report(m_rules.strSelectedCountLabel +
+                   QString::number(theApp.m_arrSelectedFolders.size()));
+            return theApp.m_arrSelectedFolders;
+        }
+        if (m_variant == RunVariant::OriginalPstMulti)
+            EnumerateSourceFolders(sourceTop);
+        Report(kFoldersFoundLabel + QString::number(m_page.m_arrFolderPaths.size()));
+        return m_page.m_arrFolderPaths;
+    }
+
+    void EnumerateSourceFolders(CStoreFolder& sourceTop) {
+        m_page.m_arrFolderPaths.clear();
+        m_page.m_nTotalItems = 0;
+        m_page.m_nTotalItems = m_page.EnumerateFolders(&sourceTop, TRUE);
+        Report(kEmailsFoundLabel + QString::number(m_page.m_nTotalItems));
+    }
+
+    void ScanFolders(const QStringList& arrFolders, const QString& strSourceRootPath) {
+        CStoreSession* pSource = m_page.m_pSourceSession;
+        for (const QString& strFolderPath : arrFolders) {
+            if (!theApp.IsBusy())
+                break;
+            if (theApp.m_nSearchScope == 1)
+                m_page.m_mapSeenKeys.clear();
+            Report(strFolderPath + kFolderIsProcessing);
+            if (m_rules.bNewPst) {
+                m_page.ScanFolderToNewPst(pSource, m_page.m_pOutputSession, strFolderPath,
+                                          strSourceRootPath);
+            } else {
+                CStoreFolder folder(pSource->FindFolderByPath(strFolderPath));
+                m_page.ScanFolderInPlace(folder);
+                folder.ReleaseDispatch();
+            }
+        }
+    }
+
+    void EndLogons() {
+        m_page.m_pSourceSession->EndSession();
+        if (m_rules.bNewPst)
+            m_page.m_pOutputSession->EndSession();
+    }
+
+    void EndLogonsQuietly() {
+        try {
+            EndLogons();
+        } catch (...) {
+        }
+    }
+
+    // ---- End -------------------------------------------------------------------------------
+    void SetSingleAttachPair(const QString& strPath, const QString& strDisplayName) {
+        m_arrAttachPaths = QStringList{strPath};
+        m_arrAttachNames = QStringList{strDisplayName};
+    }
+
+    void AttachFilesWhenAsked() {
+        if (theApp.m_bAddToProfile != 1)
+            return;
+        // A list run that started no file has nothing to attach.
+        if (m_rules.bMultiFile && m_arrAttachPaths.isEmpty())
+            return;
+        m_page.AttachPstFilesToProfile(m_page.m_strProfileName, m_arrAttachPaths, m_arrAttachNames,
+                                       m_variant);
+    }
+
+    // The source session goes last: releasing it ends the thread's use of the object model.
+    void ReleaseSessions() {
+        if (m_rules.bNewPst) {
+            m_page.SafeReleaseDispatch(m_page.m_pOutputSession);
+            m_page.m_pOutputSession = nullptr;
+        }
+        theApp.ReleaseSession(m_page.m_pSourceSession);
+        m_page.m_pSourceSession = nullptr;
+    }
+
+    void Complete() {
+        const QString strText = m_bHadErrors ? kCompletedWithErrorsText : kCompletedText;
+        Report(strText);
+        m_page.StopProgressAnimation();
+        m_page.ShowProgressBar(false);
+        m_page.ShowStopButton(false);
+        m_page.EnableRunTask(true);
+        theApp.SetBusy(0);
+        m_page.ShowMessage(strText);
+    }
+
+    // ---- Reporting -------------------------------------------------------------------------
+    void Report(const QString& strLine) {
+        m_page.AppendReportLine(strLine);
+        theApp.WriteLogLine(strLine);
+    }
+
+    void ReportFailure(const QString& strLine) {
+        m_bHadErrors = true;
+        Report(strLine);
+    }
+
+    CVelmoraDuplicateInformationDlg4& m_page;
+    const RunVariant m_variant;
+    const VariantRules m_rules;
+    // The files to attach to the mail profile and the display names to attach them under.
+    QStringList m_arrAttachPaths;
+    QStringList m_arrAttachNames;
+    bool m_bHadErrors = false;
+};
+
+unsigned RunOnPage(void* pParam, RunVariant variant) {
+    return RunWorker(*static_cast<CVelmoraDuplicateInformationDlg4*>(pParam), variant).Run();
+}
+
+using ThreadProc = unsigned (*)(void*);
+
+ThreadProc ThreadProcFor(RunVariant variant) {
+    switch (variant) {
+    case RunVariant::NewPstSingle:
+        return &CVelmoraDuplicateInformationDlg4::NewPstSingleThreadProc;
+    case RunVariant::NewPstMulti:
+        return &CVelmoraDuplicateInformationDlg4::NewPstMultiThreadProc;
+    case RunVariant::OriginalPstSingle:
+        return &CVelmoraDuplicateInformationDlg4::OriginalPstSingleThreadProc;
+    case RunVariant::OriginalPstMulti:
+        break;
+    }
+    return &CVelmoraDuplicateInformationDlg4::OriginalPstMultiThreadProc;
+}
 
 } // namespace
 
@@ -42,4 +426,54 @@ void SetRunPauseScale(double scale) {
 
 double RunPauseScale() {
     return g_pauseScale.load();
+}
+
+void CVelmoraDuplicateInformationDlg4::OnClickedRunTask() {
+    RunVariant variant{};
+    // The pages never start a run without both modes; there is nothing to run then.
+    if (!RunVariantForModes(theApp.m_nOutputMode, theApp.m_nSourceMode, variant))
+        return;
+    // The last run's worker may still be returning after it gave the page back.
+    WaitForWorker();
+    ShowStopButton(true);
+    EnableRunTask(false);
+    theApp.SetBusy(1);
+    const ThreadProc threadProc = ThreadProcFor(variant);
+    StartWorker([this, threadProc] { threadProc(this); });
+}
+
+void CVelmoraDuplicateInformationDlg4::OnClickedStop() {
+    if (ShowMessage(kStopQuestion, PromptIcon::Information, PromptButtons::YesNo) ==
+        PromptAnswer::Yes)
+        theApp.SetBusy(0);
+}
+
+unsigned CVelmoraDuplicateInformationDlg4::NewPstSingleThreadProc(void* pParam) {
+    return RunOnPage(pParam, RunVariant::NewPstSingle);
+}
+
+unsigned CVelmoraDuplicateInformationDlg4::NewPstMultiThreadProc(void* pParam) {
+    return RunOnPage(pParam, RunVariant::NewPstMulti);
+}
+
+unsigned CVelmoraDuplicateInformationDlg4::OriginalPstSingleThreadProc(void* pParam) {
+    return RunOnPage(pParam, RunVariant::OriginalPstSingle);
+}
+
+unsigned CVelmoraDuplicateInformationDlg4::OriginalPstMultiThreadProc(void* pParam) {
+    return RunOnPage(pParam, RunVariant::OriginalPstMulti);
+}
+
+void CVelmoraDuplicateInformationDlg4::ProbeStore(CStoreSession* pSession, QString strPstPath) {
+    // The store layer never reports a failed look-up, so the path is kept only for a recovery
+    // that cannot be reached here.
+    Q_UNUSED(strPstPath);
+    CStoreCollection stores(pSession->GetStoreCollection());
+    CMessageStore store(stores.GetPrimaryStore());
+    CStoreFolder topFolder(store.GetTopFolder());
+    CStoreFolder found(pSession->FindFolderByPath(topFolder.GetFullPath()));
+    found.ReleaseDispatch();
+    topFolder.ReleaseDispatch();
+    store.ReleaseDispatch();
+    stores.ReleaseDispatch();
 }

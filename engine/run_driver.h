@@ -1,25 +1,18 @@
 #pragma once
-// The run driver: the four kinds of run, their worker thread procedures and the pauses they
-// take between ending a session's logon and the next step.
+// The run driver's helpers: the run variant for the chosen modes, the start line's time text
+// and the pauses a run takes after ending a session's logon.
+
+#include "app/pages/velmora_duplicate_information_dlg4.h"
 
 #include <QString>
 
-// Chosen by the output mode (1 new store files, 2 the original files) and the source mode
-// (1 one store file, 2 the file list).
-enum class RunVariant { NewPstSingle, NewPstMulti, OriginalPstSingle, OriginalPstMulti };
+class COleDateTime;
 
-// The variant for the modes; false when a mode is neither 1 nor 2.
+// The variant for the output mode (1 new store files, 2 the original files) and the source
+// mode (1 one store file, 2 the file list); false when a mode is neither 1 nor 2.
 bool RunVariantForModes(int nOutputMode, int nSourceMode, RunVariant& variant);
 
-// The worker thread procedures: the parameter is the run page. 0 when the run could not
-// start (no session, no mail service), 1 otherwise.
-unsigned int NewPstSingleThreadProc(void* pParam);
-unsigned int NewPstMultiThreadProc(void* pParam);
-unsigned int OriginalPstSingleThreadProc(void* pParam);
-unsigned int OriginalPstMultiThreadProc(void* pParam);
-
 // The start line's time text, e.g. "Mar-05-2013_02-15-33-PM)".
-class COleDateTime;
 QString FormatRunStartTime(const COleDateTime& time);
 
 // The store service needs a moment after a logon ends before the file is used again; a run

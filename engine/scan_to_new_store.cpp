@@ -1,4 +1,57 @@
+// The per-folder step of a new-store run: the first occurrence of every key in one source
+// folder is copied into the folder of the same path in the output store; repeats are counted.
+
 #include "engine/scan_to_new_store.h"
+
+#include "app/pages/velmora_duplicate_information_dlg4.h"
+#include "app/tessarine_app.h"
+#include "engine/duplicate_key.h"
+#include "engine/store/store_objects.h"
+
+namespace {
+
+const QString kTotalEmailsLabel = QStringLiteral("Total number of emails in folder: ");
+const QString kSavingEmailLabel = QStringLiteral("Saving email: ");
+const QString kDuplicatesLabel = QStringLiteral("Number of duplicate items found: ");
+
+// The items of the folder at `strPath` in the session's open store; the folder itself is let
+// go at once. Empty when there is no such folder.
+CItemCollection ItemsOfFolderAt(const CStoreSession& session, const QString& strPath) {
+    CStoreFolder folder(session.FindFolderByPath(strPath));
+    CItemCollection items(folder.GetItemCollection());
+    folder.ReleaseDispatch();
+    return items;
+}
+
+// The full path of the output store's top folder, read anew for every folder.
+QString ReadOutputRootPath(const CStoreSession& outputSession) {
+    CStoreCollection stores(outputSession.GetStoreCollection());
+    CMessageStore store(stores.GetPrimaryStore());
+    CStoreFolder topFolder(store.GetTopFolder());
+    stores.ReleaseDispatch();
+    const QString strRootPath = topFolder.GetFullPath();
+    topFolder.ReleaseDispatch();
+    store.ReleaseDispatch();
+    return strRootPath;
+}
+
+// A new item of the source item's class in the destination folder becomes its copy, with the
+// two Boolean states carried over, and is saved. Without a destination nothing is saved.
+void CopyItemInto(const CStoreItem& item, const QString& strMessageClass,
+                  const CItemCollection& destinationItems) {
+    CStoreItem newItem(destinationItems.CreateItem(VARIANT::fromBstr(strMessageClass)));
+    item.CopyInto(VARIANT::fromDispatch(newItem.m_lpDispatch));
+    newItem.SetCopiedFlagA(item.GetCopiedFlagA());
+    newItem.SetCopiedFlagB(item.GetCopiedFlagB());
+    newItem.Commit();
+    newItem.ReleaseDispatch();
+}
+
+QString SavingEmailLine(quint32 nIndex, LONG nCount) {
+    return QStringLiteral("%1 [%2/%3]").arg(kSavingEmailLabel).arg(nIndex).arg(nCount);
+}
+
+} // namespace
 
 QString TranslateRootPath(const QString& strFolderPath, const QString& strSourceRootPath,
                           const QString& strOutputRootPath) {
@@ -8,4 +61,51 @@ QString TranslateRootPath(const QString& strFolderPath, const QString& strSource
         return strFolderPath;
     QString strTranslated = strFolderPath;
     return strTranslated.replace(strSourceRootPath, strOutputRootPath, Qt::CaseSensitive);
+}
+
+void CVelmoraDuplicateInformationDlg4::ScanFolderToNewPst(CStoreSession* pSourceSession,
+                                                          CStoreSession* pOutputSession,
+                                                          QString strFolderPath,
+                                                          QString strSourceRootPath) {
+    // Any exception ends this folder's scan silently; what was copied so far stays.
+    try {
+        CItemCollection sourceItems = ItemsOfFolderAt(*pSourceSession, strFolderPath);
+        const LONG nCount = sourceItems.GetCount();
+        if (nCount <= 0)
+            return;
+
+        const QString strTranslatedPath = TranslateRootPath(strFolderPath, strSourceRootPath,
+                                                            ReadOutputRootPath(*pOutputSession));
+        CItemCollection destinationItems = ItemsOfFolderAt(*pOutputSession, strTranslatedPath);
+
+        int nDuplicates = 0;
+        SetProgressRange(0, nCount);
+        SetProgressPos(0);
+        ReportAndLog(kTotalEmailsLabel + QString::number(nCount));
+        const bool bFilterDates = !theApp.m_arrDateRanges.isEmpty();
+        for (quint32 i = 1; i <= static_cast<quint32>(nCount); ++i) {
+            if (!theApp.IsBusy())
+                break;
+            CStoreItem item(sourceItems.GetItemAt(VARIANT::fromUI4(i)));
+            if (!bFilterDates || IsDateInRanges(COleDateTime(item.GetFilterDate()))) {
+                const QString strMessageClass = item.GetMessageClass();
+                const DuplicateKey key = MakeDuplicateKey(item);
+                m_itLastKey = m_mapSeenKeys.find(key);
+                if (m_itLastKey == m_mapSeenKeys.end()) {
+                    CopyItemInto(item, strMessageClass, destinationItems);
+                    m_mapSeenKeys.emplace(key, static_cast<int>(i));
+                    ReportAndLog(SavingEmailLine(i, nCount));
+                } else {
+                    ++nDuplicates;
+                }
+            }
+            SetProgressPos(static_cast<int>(i));
+            item.ReleaseDispatch();
+        }
+        ReportAndLog(kDuplicatesLabel + QString::number(nDuplicates));
+        sourceItems.ReleaseDispatch();
+        destinationItems.ReleaseDispatch();
+        SetProgressPos(nCount);
+    } catch (...) {
+    }
 }

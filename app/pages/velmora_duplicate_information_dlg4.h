@@ -78,7 +78,7 @@ public:
     int EnumerateFolders(CStoreFolder* pFolder, int bTop);
     void CopyFolderTree(CStoreFolder* pSourceFolder, CStoreFolder* pOutputFolder);
     QString ReadProfileName(CStoreSession* pSession);
-    QString MakeUniqueOutputPath(QString strOutputFolder, QString strSourcePath);
+    static QString MakeUniqueOutputPath(QString strOutputFolder, QString strSourcePath);
     CStoreFolder CreateOutputPst(CStoreSession* pOutputSession, QString strOutputPath,
                                  QString strDisplayName);
     void AttachPstFilesToProfile(QString strProfileName, const QStringList& arrPaths,

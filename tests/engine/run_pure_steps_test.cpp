@@ -1,6 +1,5 @@
 // The pure steps of a run: output file names, folder path translation, the start time text.
 
-#include "engine/output_files.h"
 #include "engine/run_driver.h"
 #include "engine/scan_to_new_store.h"
 #include "platform/com/ole_date_time.h"
@@ -41,7 +40,8 @@ TEST_P(MakeUniqueOutputPathTest, PicksFirstFreeName) {
         else
             Touch(folder + name);
     }
-    EXPECT_EQ(MakeUniqueOutputPath(folder, c.source), folder + c.expected);
+    EXPECT_EQ(CVelmoraDuplicateInformationDlg4::MakeUniqueOutputPath(folder, c.source),
+              folder + c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

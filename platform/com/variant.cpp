@@ -121,6 +121,8 @@ VARIANT VARIANT::lent() const {
 }
 
 IDispatch* VARIANT::detachDispatch() {
+    if (m_vt != VT_DISPATCH)
+        return nullptr;
     IDispatch* value = m_dispatch;
     if (m_lent && value != nullptr)
         value->AddRef();
@@ -131,6 +133,8 @@ IDispatch* VARIANT::detachDispatch() {
 }
 
 IUnknown* VARIANT::detachUnknown() {
+    if (m_vt != VT_UNKNOWN)
+        return nullptr;
     IUnknown* value = m_unknown;
     if (m_lent && value != nullptr)
         value->AddRef();

@@ -55,7 +55,8 @@ public:
     IDispatch* pdispVal() const { return m_dispatch; }
     IUnknown* punkVal() const { return m_unknown; }
 
-    // Gives up an object reference to the caller and leaves the value empty.
+    // Gives up an object reference to the caller and leaves the value empty; a value of
+    // another type gives null and stays as it is.
     IDispatch* detachDispatch();
     IUnknown* detachUnknown();
 

@@ -40,6 +40,12 @@ TEST(VariantOwnership, AttachTakesOverAndDetachHandsBack) {
         EXPECT_EQ(attached.vt(), VT_EMPTY);
         EXPECT_EQ(object->refCount(), 2u);
         back->Release();
+
+        // Detaching the other kind of interface hands out nothing and keeps the reference.
+        VARIANT unknown = VARIANT::attachUnknown(object.share());
+        EXPECT_EQ(unknown.detachDispatch(), nullptr);
+        EXPECT_EQ(unknown.vt(), VT_UNKNOWN);
+        EXPECT_EQ(object->refCount(), 2u);
     }
     EXPECT_EQ(object->refCount(), 1u);
 }

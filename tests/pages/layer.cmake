@@ -1,0 +1,1 @@
+vt_add_layer_tests(pages vt_program vt_msgstore vt_sample_store)

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <QtEndian>
 #include <cerrno>
 #include <cstdio>
@@ -105,6 +105,40 @@ bool renameWithoutReplacing(const QString& from, const QString& to) {
     return true;
 }
 
+// A new, empty file with a unique name in a folder, made with the usual permissions (the
+// process's umask applies); removed with its journal when the object dies, unless it has
+// been moved away by then.
+class ScratchFile {
+public:
+    explicit ScratchFile(const QDir& folder) {
+        for (int attempt = 0; attempt < 16 && m_path.isEmpty(); ++attempt) {
+            const QString candidate =
+                folder.filePath(QStringLiteral(".vt-store-%1.tmp")
+                                    .arg(QRandomGenerator::global()->generate64(), 0, 36));
+            const int fd = ::open(QFile::encodeName(candidate).constData(),
+                                  O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                ::close(fd);
+                m_path = candidate;
+            } else if (errno != EEXIST) {
+                return;
+            }
+        }
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    ~ScratchFile() {
+        if (m_path.isEmpty())
+            return;
+        QFile::remove(m_path + QStringLiteral("-journal"));
+        QFile::remove(m_path);
+    }
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
 } // namespace
 
 class StoreDatabase::ScopedStatement {
@@ -160,14 +194,12 @@ StoreDatabase::create(const QString& path, const QString& displayName, bool with
 
     // Build the file under a temporary name beside the target, then move it into place,
     // so a store file is either complete or absent.
-    QTemporaryFile scratch(
-        target.dir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    if (!scratch.open())
-        throw StoreError(
-            QStringLiteral("Cannot create the store \"%1\": %2").arg(path, scratch.errorString()));
-    scratch.close();
+    const ScratchFile scratch(target.dir());
+    if (scratch.path().isEmpty())
+        throw StoreError(QStringLiteral("Cannot create the store \"%1\": %2")
+                             .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     {
-        StoreDatabase draft(Key{}, scratch.fileName(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+        StoreDatabase draft(Key{}, scratch.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
         draft.m_connection.execute("PRAGMA journal_mode = DELETE");
         draft.runInTransaction([&] {
             draft.m_connection.execute(
@@ -194,7 +226,7 @@ StoreDatabase::create(const QString& path, const QString& displayName, bool with
             fill(draft);
         draft.m_connection.execute("PRAGMA journal_mode = WAL");
     }
-    if (!renameWithoutReplacing(scratch.fileName(), path))
+    if (!renameWithoutReplacing(scratch.path(), path))
         throw StoreError(QStringLiteral("Cannot create the store \"%1\": %2")
                              .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     return open(path);

@@ -1,1 +1,1 @@
-vt_add_layer_tests(msgstore vt_msgstore vt_store)
+vt_add_layer_tests(msgstore vt_msgstore vt_store vt_sample_store)

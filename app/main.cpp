@@ -1,12 +1,14 @@
+// The program: the message-store service registered, then the application object runs the
+// wizard.
+
+#include "app/tessarine_app.h"
 #include "platform/msgstore/registration.h"
 
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     RegisterMessageStoreService();
-    QLabel placeholder(QStringLiteral("Velmora Tessarine"));
-    placeholder.show();
-    return app.exec();
+    theApp.InitInstance();
+    return 0;
 }

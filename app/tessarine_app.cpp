@@ -2,6 +2,8 @@
 
 #include "app/qt_prompts.h"
 #include "app/single_instance_guard.h"
+#include "engine/store/store_session.h"
+#include "platform/com/apartment.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -129,6 +131,14 @@ void CTessarineApp::CloseLogFile() {
     if (m_fileLog.isOpen()) {
         m_fileLog.close();
     }
+}
+
+void CTessarineApp::ReleaseSession(CStoreSession* pSession) {
+    if (pSession != nullptr) {
+        pSession->ReleaseDispatch();
+        delete pSession;
+    }
+    CoUninitialize();
 }
 
 Prompts& CTessarineApp::GetPrompts() {

@@ -29,7 +29,7 @@
 //       Q_OBJECT
 //   public:
 //       explicit CMyPage(CWizardPage* pParent)
-//           : CWizardPage(176, pParent, {.nBackControl = 1030}) {}
+//           : CWizardPage(176, pParent, PageOptions().Back(IDC_BACK)) {}
 //   protected:
 //       BOOL OnInitDialog() override {            // runs after the shared prologue
 //           ConnectClicked(IDC_NEXT, &CMyPage::OnClickedNext);
@@ -82,6 +82,8 @@ inline const QString kTextStopToContinue =
 inline const QString kTextStopToClose =
     QStringLiteral("Please stop the running process to close the application.");
 
+// How a page differs from the others; chain the setters:
+//   PageOptions().Back(IDC_BACK).CloseBusyText(kTextStopToClose)
 struct PageOptions {
     // The Help button's control id (the criteria-and-action page uses 1011); 0 for none.
     int nHelpControl = IDC_HELP_BUTTON;
@@ -91,6 +93,29 @@ struct PageOptions {
     QString strCloseBusyText;
     // The dark theme; the single-PST page keeps the plain look.
     bool bDarkTheme = true;
+    // A window with a caption bar (the About box) instead of a frameless page.
+    bool bCaptionBar = false;
+
+    PageOptions& Help(int nId) {
+        nHelpControl = nId;
+        return *this;
+    }
+    PageOptions& Back(int nId) {
+        nBackControl = nId;
+        return *this;
+    }
+    PageOptions& CloseBusyText(const QString& text) {
+        strCloseBusyText = text;
+        return *this;
+    }
+    PageOptions& PlainLook() {
+        bDarkTheme = false;
+        return *this;
+    }
+    PageOptions& CaptionBar() {
+        bCaptionBar = true;
+        return *this;
+    }
 };
 
 class CWizardPage : public QDialog {
@@ -181,18 +206,22 @@ protected:
     // Gives a button its picture (a resource id of page_art.h) and tooltip.
     void SetButtonArt(int nId, int nImageResource, const QString& strToolTip);
 
-    // Next: replaces the page in `pMember` by a new page of type Page, made with this page as
-    // parent, shows it and hides this page. The old page is deleted first, and with it every
-    // page after it.
-    template <class Page> Page* OpenNextPage(Page*& pMember) {
+    // Next: replaces the page in `pMember` by a new page made by `create(this)` (this page is
+    // its parent), runs its Create(), shows it and hides this page. The old page is deleted
+    // first, and with it every page after it.
+    template <class Page, class Factory> Page* OpenNextPage(Page*& pMember, Factory create) {
         delete pMember;
         pMember = nullptr;
-        auto* pPage = new Page(this);
+        Page* pPage = create(this);
         pMember = pPage;
         pPage->Create();
         pPage->show();
         hide();
         return pPage;
+    }
+    // The same for a page class with a constructor taking the parent page.
+    template <class Page> Page* OpenNextPage(Page*& pMember) {
+        return OpenNextPage(pMember, [](CWizardPage* pParent) { return new Page(pParent); });
     }
     // The page that made this one, or null.
     CWizardPage* GetParentPage() const;
@@ -201,6 +230,8 @@ protected:
     // Shows `text` and returns true when the page must refuse because work is running.
     bool RefuseWhileBusy(const QString& text);
 
+    // A close request from the window system is the Close button (the About box closes).
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

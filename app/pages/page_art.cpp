@@ -1,0 +1,210 @@
+#include "app/pages/page_art.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <functional>
+#include <map>
+
+namespace {
+
+const QColor kInk(0xE8, 0xEC, 0xF2);
+const QColor kGreen(0x4C, 0xC2, 0x6A);
+const QColor kRed(0xE0, 0x55, 0x4D);
+const QColor kBlue(0x5A, 0xA9, 0xF0);
+constexpr int kSide = 32;
+
+using Drawing = std::function<void(QPainter&)>;
+
+QPen Stroke(const QColor& color, qreal width = 3.2) {
+    return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+void DrawArrow(QPainter& p, bool bRight) {
+    p.setPen(Stroke(kBlue, 3.6));
+    const qreal tip = bRight ? 25 : 7;
+    const qreal tail = bRight ? 7 : 25;
+    const qreal wing = bRight ? 17 : 15;
+    p.drawLine(QPointF(tail, 16), QPointF(tip, 16));
+    p.drawLine(QPointF(wing, 8), QPointF(tip, 16));
+    p.drawLine(QPointF(wing, 24), QPointF(tip, 16));
+}
+
+void DrawCross(QPainter& p, const QColor& color, qreal inset) {
+    p.setPen(Stroke(color, 3.4));
+    p.drawLine(QPointF(inset, inset), QPointF(kSide - inset, kSide - inset));
+    p.drawLine(QPointF(kSide - inset, inset), QPointF(inset, kSide - inset));
+}
+
+const std::map<int, Drawing>& Drawings() {
+    static const std::map<int, Drawing> drawings = {
+        {IDB_PNG_HELP,
+         [](QPainter& p) {
+             p.setPen(Stroke(kBlue, 2.6));
+             p.drawEllipse(QRectF(3, 3, 26, 26));
+             QFont font = p.font();
+             font.setPixelSize(19);
+             font.setBold(true);
+             p.setFont(font);
+             p.setPen(kInk);
+             p.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter, QStringLiteral("?"));
+         }},
+        {IDB_PNG_CLOSE,
+         [](QPainter& p) {
+             p.setPen(Stroke(kRed, 3.2));
+             p.drawArc(QRectF(5, 6, 22, 22), 120 * 16, 300 * 16);
+             p.drawLine(QPointF(16, 3), QPointF(16, 16));
+         }},
+        {IDB_PNG_NEXT, [](QPainter& p) { DrawArrow(p, true); }},
+        {IDB_PNG_BACK, [](QPainter& p) { DrawArrow(p, false); }},
+        {IDB_PNG_ADD,
+         [](QPainter& p) {
+             p.setPen(Stroke(kGreen, 4));
+             p.drawLine(QPointF(16, 6), QPointF(16, 26));
+             p.drawLine(QPointF(6, 16), QPointF(26, 16));
+         }},
+        {IDB_PNG_REMOVE,
+         [](QPainter& p) {
+             p.setPen(Stroke(kRed, 4));
+             p.drawLine(QPointF(6, 16), QPointF(26, 16));
+         }},
+        {IDB_PNG_REMOVE_ALL,
+         [](QPainter& p) {
+             p.setPen(Stroke(kRed, 3.4));
+             for (const qreal y : {9.0, 16.0, 23.0}) {
+                 p.drawLine(QPointF(6, y), QPointF(26, y));
+             }
+         }},
+        {IDB_PNG_SEARCH,
+         [](QPainter& p) {
+             p.setPen(Stroke(kInk, 3));
+             p.drawEllipse(QRectF(5, 5, 15, 15));
+             p.setPen(Stroke(kBlue, 4.2));
+             p.drawLine(QPointF(19, 19), QPointF(27, 27));
+         }},
+        {IDB_PNG_STOP,
+         [](QPainter& p) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(kRed);
+             p.drawRoundedRect(QRectF(7, 7, 18, 18), 3, 3);
+         }},
+        {IDB_PNG_RUN_TASK,
+         [](QPainter& p) {
+             QPainterPath triangle;
+             triangle.moveTo(9, 5);
+             triangle.lineTo(26, 16);
+             triangle.lineTo(9, 27);
+             triangle.closeSubpath();
+             p.setPen(Qt::NoPen);
+             p.setBrush(kGreen);
+             p.drawPath(triangle);
+         }},
+        {IDI_CAPTION_MINIMIZE,
+         [](QPainter& p) {
+             p.setPen(Stroke(kInk, 3));
+             p.drawLine(QPointF(9, 21), QPointF(23, 21));
+         }},
+        {IDI_CAPTION_CLOSE, [](QPainter& p) { DrawCross(p, kInk, 10); }},
+    };
+    return drawings;
+}
+
+} // namespace
+
+QIcon PageImage(int nResourceId) {
+    const auto found = Drawings().find(nResourceId);
+    if (found == Drawings().end()) {
+        return {};
+    }
+    QIcon icon;
+    for (const int size : {16, 32, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(size / qreal(kSide), size / qreal(kSide));
+        found->second(painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QPalette DarkPalette() {
+    QPalette palette;
+    const QColor window(0x24, 0x27, 0x2D);
+    const QColor base(0x1A, 0x1C, 0x21);
+    const QColor button(0x33, 0x37, 0x3F);
+    const QColor disabledText(0x80, 0x84, 0x8C);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, kInk);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::ToolTipBase, button);
+    palette.setColor(QPalette::ToolTipText, kInk);
+    palette.setColor(QPalette::PlaceholderText, disabledText);
+    palette.setColor(QPalette::Text, kInk);
+    palette.setColor(QPalette::Button, button);
+    palette.setColor(QPalette::ButtonText, kInk);
+    palette.setColor(QPalette::BrightText, kRed);
+    palette.setColor(QPalette::Link, kBlue);
+    palette.setColor(QPalette::Highlight, QColor(0x2F, 0x6F, 0xB0));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Light, QColor(0x4A, 0x4F, 0x58));
+    palette.setColor(QPalette::Midlight, QColor(0x3C, 0x41, 0x49));
+    palette.setColor(QPalette::Mid, QColor(0x2A, 0x2D, 0x33));
+    palette.setColor(QPalette::Dark, QColor(0x15, 0x17, 0x1A));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, disabledText);
+    }
+    return palette;
+}
+
+CBannerWidget::CBannerWidget(int nBitmapId, QWidget* pParent)
+    : QWidget(pParent), m_nBitmapId(nBitmapId) {}
+
+void CBannerWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = rect();
+    QLinearGradient band(area.topLeft(), area.bottomRight());
+    band.setColorAt(0.0, QColor(0x10, 0x2A, 0x4C));
+    band.setColorAt(0.6, QColor(0x1D, 0x4E, 0x7E));
+    band.setColorAt(1.0, QColor(0x12, 0x1A, 0x2A));
+    p.fillRect(area, band);
+
+    // The emblem: two overlapping envelopes, one of them a faded copy.
+    const qreal h = area.height();
+    const qreal side = h * 0.56;
+    const QRectF back(h * 0.30, h * 0.18, side * 1.3, side);
+    const QRectF front = back.translated(side * 0.28, side * 0.30);
+    for (const auto& [box, alpha] : {std::pair{back, 110}, std::pair{front, 255}}) {
+        QColor paper(0xF4, 0xF6, 0xFA, alpha);
+        p.setPen(QPen(QColor(0x0E, 0x22, 0x3C, alpha), 1.5));
+        p.setBrush(paper);
+        p.drawRoundedRect(box, 3, 3);
+        p.drawLine(box.topLeft(), box.center());
+        p.drawLine(box.topRight(), box.center());
+    }
+
+    QFont title = font();
+    title.setPixelSize(qMax(12, int(h * 0.34)));
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(Qt::white);
+    const qreal textLeft = front.right() + h * 0.35;
+    const QRectF titleBox(textLeft, 0, area.width() - textLeft, h * 0.62);
+    p.drawText(titleBox, Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Velmora Tessarine"));
+
+    QFont tagline = font();
+    tagline.setPixelSize(qMax(9, int(h * 0.17)));
+    p.setFont(tagline);
+    p.setPen(QColor(0xB8, 0xD4, 0xF0));
+    const QString subtitle = m_nBitmapId == IDB_ABOUT_BANNER
+                                 ? QStringLiteral("Duplicate item remover")
+                                 : QStringLiteral("Find and remove duplicate items in PST files");
+    p.drawText(QRectF(textLeft, h * 0.64, area.width() - textLeft, h * 0.3),
+               Qt::AlignLeft | Qt::AlignTop, subtitle);
+}

@@ -1,0 +1,171 @@
+// The run page's own side: construction, the selection summary, the report, Close and Back,
+// and the controls a run drives from its worker. The engine's members are under engine/.
+
+#include "app/pages/velmora_duplicate_information_dlg4.h"
+
+#include "app/pages/page_art.h"
+#include "app/tessarine_app.h"
+#include "engine/store/store_session.h"
+
+#include <QScrollBar>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+namespace {
+
+constexpr int kTemplateId = 179;
+
+bool IsSubFolderAction(const QString& actionText) {
+    return actionText.compare(QStringLiteral("Copy to sub folder"), Qt::CaseInsensitive) == 0 ||
+           actionText.compare(QStringLiteral("Move to sub folder"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+CVelmoraDuplicateInformationDlg4::CVelmoraDuplicateInformationDlg4(CWizardPage* pParent)
+    : CWizardPage(kTemplateId, pParent,
+                  PageOptions().Back(IDC_BACK).CloseBusyText(kTextStopToClose)) {}
+
+CVelmoraDuplicateInformationDlg4::~CVelmoraDuplicateInformationDlg4() {
+    // The worker uses this page until its last step, also after Stop.
+    WaitForWorker();
+}
+
+BOOL CVelmoraDuplicateInformationDlg4::OnInitDialog() {
+    m_btnBack = GetDlgItem<QPushButton>(IDC_BACK);
+    m_btnHelp = GetDlgItem<QPushButton>(IDC_HELP_BUTTON);
+    m_menuHelp = m_btnHelp != nullptr ? m_btnHelp->menu() : nullptr;
+    m_btnClose = GetDlgItem<QPushButton>(IDCANCEL);
+    m_ctrlReport = GetDlgItem<QPlainTextEdit>(1033);
+    m_btnCaptionClose = GetDlgItem<QPushButton>(IDC_CAPTION_CLOSE);
+    m_btnMinimize = GetDlgItem<QPushButton>(IDC_MINIMIZE);
+    m_ctrlProgress = GetDlgItem<QProgressBar>(IDC_PROGRESS);
+    m_btnStop = GetDlgItem<QPushButton>(1019);
+    m_btnRunTask = GetDlgItem<QPushButton>(1034);
+
+    SetButtonArt(1034, IDB_PNG_RUN_TASK,
+                 QStringLiteral("Click Run task button to continue the process."));
+    SetButtonArt(1019, IDB_PNG_STOP,
+                 QStringLiteral("Click Stop button to stop the running process."));
+    ConnectClicked(1034, &CVelmoraDuplicateInformationDlg4::OnClickedRunTask);
+    ConnectClicked(1019, &CVelmoraDuplicateInformationDlg4::OnClickedStop);
+
+    WriteSelectionSummary();
+
+    m_ctrlProgress->hide();
+    m_ctrlProgress->setValue(0);
+    m_btnStop->hide();
+    return TRUE;
+}
+
+void CVelmoraDuplicateInformationDlg4::ReportAndLog(const QString& strLine) {
+    AppendReportLine(strLine);
+    theApp.WriteLogLine(strLine);
+}
+
+void CVelmoraDuplicateInformationDlg4::WriteSelectionSummary() {
+    ReportAndLog(QStringLiteral(" Selection summary to continue the process:"));
+    if (theApp.m_nSourceMode == 2) {
+        const QList<FileListRow> rows = theApp.ReadFileListRows();
+        AppendReportLine(QStringLiteral(" Total number of pst files: %1").arg(rows.size()));
+        for (const FileListRow& row : rows) {
+            AppendReportLine(QStringLiteral(" File Name: ") + row.strPath);
+        }
+    } else {
+        AppendReportLine(QStringLiteral(" Selected pst file: ") + theApp.m_strSinglePstPath);
+    }
+    if (theApp.m_nSearchScope == 1) {
+        ReportAndLog(QStringLiteral("Search for duplicate items in same folder."));
+    } else if (theApp.m_nSearchScope == 2) {
+        ReportAndLog(QStringLiteral("Search for duplicate items across pst file."));
+    }
+    if (theApp.m_bDateFilter == 1) {
+        ReportAndLog(QStringLiteral(" Remove duplicate items in selected date range."));
+    }
+    ReportAndLog(
+        QStringLiteral(" Selection criteria to remove duplicate items on the basis of : ") +
+        theApp.m_strCriteriaText);
+    if (theApp.m_nOutputMode == 1) {
+        ReportAndLog(
+            QStringLiteral(" Remove duplicate items in new PST file, the output saving path is: ") +
+            theApp.m_strOutputFolder);
+    } else {
+        ReportAndLog(QStringLiteral("Remove duplicate items in original pst file(s)"));
+        ReportAndLog(QStringLiteral("Action to remove duplicate items: ") + theApp.m_strActionText);
+        if (IsSubFolderAction(theApp.m_strActionText)) {
+            ReportAndLog(QStringLiteral("Folder name: ") + theApp.m_strSubFolderName);
+        }
+    }
+    if (theApp.m_bAddToProfile == 1) {
+        ReportAndLog(QStringLiteral(
+            "Attach pst file(s) in MS Outlook profile after removing the duplicate items."));
+    }
+}
+
+void CVelmoraDuplicateInformationDlg4::AppendReportLine(QString strLine) {
+    RunOnUiThread([this, &strLine] {
+        // One paragraph per line: the report shows "\r\n" line ends (GetReportText).
+        const int linesBefore = m_ctrlReport->document()->blockCount();
+        QTextCursor cursor(m_ctrlReport->document());
+        cursor.movePosition(QTextCursor::End);
+        QTextCharFormat black;
+        black.setForeground(Qt::black);
+        cursor.insertText(strLine + QLatin1Char('\n'), black);
+        const int added = m_ctrlReport->document()->blockCount() - linesBefore;
+        QScrollBar* bar = m_ctrlReport->verticalScrollBar();
+        bar->setValue(bar->value() + added);
+        m_ctrlReport->viewport()->update();
+    });
+}
+
+QString CVelmoraDuplicateInformationDlg4::GetReportText() const {
+    QString text = m_ctrlReport->toPlainText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
+}
+
+void CVelmoraDuplicateInformationDlg4::OnClickedClose() {
+    // Refuses while the busy flag is set or the worker is still ending (see the page options).
+    CWizardPage::OnClickedClose();
+}
+
+void CVelmoraDuplicateInformationDlg4::OnClickedBack() {
+    // Refuses while the busy flag is set or the worker is still ending.
+    CWizardPage::OnClickedBack();
+}
+
+void CVelmoraDuplicateInformationDlg4::SafeReleaseDispatch(CStoreSession* pSession) {
+    if (pSession == nullptr) {
+        return;
+    }
+    try {
+        pSession->ReleaseDispatch();
+        delete pSession;
+    } catch (...) {
+        // Nothing to report: the session is gone either way for the caller.
+    }
+}
+
+void CVelmoraDuplicateInformationDlg4::ShowStopButton(bool bShow) {
+    RunOnUiThread([this, bShow] { m_btnStop->setVisible(bShow); });
+}
+
+void CVelmoraDuplicateInformationDlg4::ShowProgressBar(bool bShow) {
+    RunOnUiThread([this, bShow] { m_ctrlProgress->setVisible(bShow); });
+}
+
+void CVelmoraDuplicateInformationDlg4::EnableRunTask(bool bEnable) {
+    RunOnUiThread([this, bEnable] { m_btnRunTask->setEnabled(bEnable); });
+}
+
+void CVelmoraDuplicateInformationDlg4::SetProgressRange(int nLower, int nUpper) {
+    RunOnUiThread([this, nLower, nUpper] { m_ctrlProgress->setRange(nLower, nUpper); });
+}
+
+void CVelmoraDuplicateInformationDlg4::SetProgressPos(int nPos) {
+    RunOnUiThread([this, nPos] { m_ctrlProgress->setValue(nPos); });
+}
+
+int CVelmoraDuplicateInformationDlg4::GetProgressPos() {
+    return RunOnUiThread([this] { return m_ctrlProgress->value(); });
+}

@@ -1,0 +1,334 @@
+#include "app/pages/wizard_page.h"
+
+#include "app/pages/dialog_template.h"
+#include "app/pages/page_art.h"
+#include "app/tessarine_app.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QWindow>
+#include <algorithm>
+
+std::atomic<int> CWizardPage::s_nAliveWorkers{0};
+
+namespace {
+
+// Enter and Escape do nothing on a page: the key is swallowed before any control or the
+// dialog itself sees it, so no default button is pressed and no page is cancelled.
+class CKeyNeutraliser : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) {
+            return false;
+        }
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape) {
+            return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return widget != nullptr && qobject_cast<CWizardPage*>(widget->window()) != nullptr;
+    }
+};
+
+void InstallSharedUiOnce() {
+    static bool installed = false;
+    if (installed || qApp == nullptr) {
+        return;
+    }
+    installed = true;
+    qApp->installEventFilter(new CKeyNeutraliser(qApp));
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+        QApplication::setStyle(fusion); // the application takes ownership
+    }
+}
+
+QFont PageFont() {
+    QFont font = QApplication::font();
+    font.setPointSize(8);
+    return font;
+}
+
+} // namespace
+
+CWizardPage::CWizardPage(int nTemplateId, QWidget* pParent, PageOptions options)
+    : QDialog(pParent), m_nTemplateId(nTemplateId), m_options(std::move(options)) {
+    InstallSharedUiOnce();
+    setWindowFlags(m_options.bCaptionBar ? Qt::Dialog | Qt::WindowTitleHint |
+                                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                                         : Qt::Window | Qt::FramelessWindowHint);
+    m_progressTimer.setInterval(100);
+    connect(&m_progressTimer, &QTimer::timeout, this, [this] { OnTimer(ID_PROGRESS_TIMER); });
+}
+
+CWizardPage::~CWizardPage() {
+    WaitForWorker();
+}
+
+BOOL CWizardPage::Create() {
+    setFont(PageFont());
+    const DialogTemplate dialog = LoadDialogTemplate(m_nTemplateId);
+    if (dialog.IsValid()) {
+        setFixedSize(DialogUnitsToPixels(dialog.sizeUnits, font()));
+        BuildDialogControls(dialog, this);
+    } else {
+        qWarning("Dialog template %d is missing", m_nTemplateId);
+    }
+    applyPrologue();
+    return OnInitDialog();
+}
+
+void CWizardPage::applyPrologue() {
+    applyTheme();
+    setUpHelpMenu();
+    setUpSharedButtons();
+    setWindowTitle(kAppCaption);
+}
+
+void CWizardPage::applyTheme() {
+    if (m_options.bDarkTheme) {
+        setPalette(DarkPalette());
+        setAutoFillBackground(true);
+    }
+}
+
+void CWizardPage::setUpHelpMenu() {
+    auto* button = GetDlgItem<QPushButton>(m_options.nHelpControl);
+    if (button == nullptr) {
+        return;
+    }
+    m_menuHelp = new QMenu(QStringLiteral("Help_Menu"), this);
+    for (const auto& [text, command] : {std::pair{QStringLiteral("Help"), ID_HELP_CONTENTS},
+                                        std::pair{QStringLiteral("About"), ID_HELP_ABOUT}}) {
+        m_menuHelp->addAction(text)->setData(command);
+    }
+    button->setMenu(m_menuHelp);
+    connect(m_menuHelp, &QMenu::triggered, this,
+            [this](QAction* action) { OnClickedHelp(action->data().toInt()); });
+}
+
+void CWizardPage::setUpSharedButtons() {
+    SetButtonArt(m_options.nHelpControl, IDB_PNG_HELP,
+                 QStringLiteral("Help for Velmora Tessarine"));
+    SetButtonArt(IDCANCEL, IDB_PNG_CLOSE, QStringLiteral("Close the application"));
+    SetButtonArt(IDC_NEXT, IDB_PNG_NEXT, QStringLiteral("Click next to continue the application"));
+    SetButtonArt(m_options.nBackControl, IDB_PNG_BACK,
+                 QStringLiteral("Click back button to get on the previous page"));
+    SetButtonArt(IDC_MINIMIZE, IDI_CAPTION_MINIMIZE, QStringLiteral("Minimize the application"));
+    SetButtonArt(IDC_CAPTION_CLOSE, IDI_CAPTION_CLOSE, QStringLiteral("Close the application"));
+
+    connectButton(IDC_MINIMIZE, [this] { OnClickedMinimize(); });
+    connectButton(IDC_CAPTION_CLOSE, [this] { OnClickedCaptionClose(); });
+    connectButton(IDCANCEL, [this] { OnClickedClose(); });
+    if (m_options.nBackControl != 0) {
+        connectButton(m_options.nBackControl, [this] { OnClickedBack(); });
+    }
+}
+
+void CWizardPage::SetButtonArt(int nId, int nImageResource, const QString& strToolTip) {
+    if (nId == 0) {
+        return;
+    }
+    if (auto* button = GetDlgItem<QAbstractButton>(nId)) {
+        button->setIcon(PageImage(nImageResource));
+        button->setToolTip(strToolTip);
+    }
+}
+
+void CWizardPage::connectButton(int nId, std::function<void()> handler) {
+    if (auto* button = GetDlgItem<QAbstractButton>(nId)) {
+        connect(button, &QAbstractButton::clicked, this,
+                [handler = std::move(handler)] { handler(); });
+    }
+}
+
+CWizardPage* CWizardPage::GetParentPage() const {
+    return qobject_cast<CWizardPage*>(parentWidget());
+}
+
+bool CWizardPage::IsBusyOrWorking() const {
+    return theApp.IsBusy() == 1 || IsWorkerAlive();
+}
+
+bool CWizardPage::RefuseWhileBusy(const QString& text) {
+    if (!IsBusyOrWorking()) {
+        return false;
+    }
+    ShowMessage(text);
+    return true;
+}
+
+void CWizardPage::OnClickedClose() {
+    if (!m_options.strCloseBusyText.isEmpty() && RefuseWhileBusy(m_options.strCloseBusyText)) {
+        return;
+    }
+    if (!theApp.GetPrompts().AskYesNo(this, kTextConfirmClose, PromptIcon::Question)) {
+        return;
+    }
+    theApp.GetPrompts().OpenUrl(theApp.GetProductPageUrl());
+    theApp.RequestQuit();
+}
+
+void CWizardPage::OnClickedBack() {
+    if (RefuseWhileBusy(kTextStopToContinue)) {
+        return;
+    }
+    done(1);
+    if (CWizardPage* parent = GetParentPage()) {
+        parent->show();
+    }
+}
+
+void CWizardPage::OnClickedHelp(int nCommand) {
+    if (nCommand == ID_HELP_ABOUT) {
+        theApp.ShowAboutBox();
+    } else if (nCommand == ID_HELP_CONTENTS) {
+        theApp.ShowHelpFile();
+    }
+}
+
+void CWizardPage::OnClickedMinimize() {
+    showMinimized();
+}
+
+void CWizardPage::OnTimer(int nIDEvent) {
+    if (nIDEvent != ID_PROGRESS_TIMER) {
+        return;
+    }
+    auto* bar = GetDlgItem<QProgressBar>(IDC_PROGRESS);
+    if (bar == nullptr) {
+        return;
+    }
+    const int position = bar->value();
+    if (position == 1000) {
+        bar->setRange(0, 1000);
+        bar->setValue(0);
+    } else if (position < 1000) {
+        bar->setValue(position + 1);
+    }
+}
+
+PromptAnswer CWizardPage::ShowMessage(const QString& text, PromptIcon icon, PromptButtons buttons) {
+    return RunOnUiThread(
+        [&] { return theApp.GetPrompts().MessageBox(this, text, kAppCaption, icon, buttons); });
+}
+
+void CWizardPage::StartProgressAnimation() {
+    RunOnUiThread([this] {
+        if (auto* bar = GetDlgItem<QProgressBar>(IDC_PROGRESS)) {
+            bar->show();
+            bar->setRange(0, 1000);
+            bar->setValue(0);
+        }
+        m_progressTimer.start();
+    });
+}
+
+void CWizardPage::StopProgressAnimation() {
+    RunOnUiThread([this] { m_progressTimer.stop(); });
+}
+
+void CWizardPage::StartWorker(std::function<void()> work) {
+    WaitForWorker(); // a page runs one worker at a time
+    m_bWorkerAlive.store(true);
+    s_nAliveWorkers.fetch_add(1);
+    m_worker = std::thread([this, work = std::move(work)] {
+        work();
+        // Announce the end while the page is certainly alive (it waits for the flag below).
+        QMetaObject::invokeMethod(
+            this, [this] { finishWorker(); }, Qt::QueuedConnection);
+        s_nAliveWorkers.fetch_sub(1);
+        m_bWorkerAlive.store(false);
+    });
+}
+
+void CWizardPage::finishWorker() {
+    if (!m_bWorkerAlive.load() && m_worker.joinable()) {
+        m_worker.join();
+    }
+    Q_EMIT workerFinished();
+}
+
+bool CWizardPage::IsWorkerAliveInChain() const {
+    if (IsWorkerAlive()) {
+        return true;
+    }
+    const auto pages = findChildren<CWizardPage*>();
+    return std::any_of(pages.begin(), pages.end(),
+                       [](const CWizardPage* page) { return page->IsWorkerAlive(); });
+}
+
+void CWizardPage::WaitForWorker() {
+    if (!m_worker.joinable()) {
+        return;
+    }
+    // The worker may be waiting for this thread (a report line, a box): keep serving events.
+    while (m_bWorkerAlive.load()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    m_worker.join();
+}
+
+void CWizardPage::WaitForAllWorkers() {
+    while (s_nAliveWorkers.load() > 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+}
+
+void CWizardPage::closeEvent(QCloseEvent* event) {
+    if (m_options.bCaptionBar) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    OnClickedClose();
+}
+
+void CWizardPage::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CWizardPage::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QDialog::mousePressEvent(event);
+        return;
+    }
+    // The window manager moves the window where it can; elsewhere the page follows the mouse.
+    if (windowHandle() != nullptr && QGuiApplication::platformName() != u"offscreen" &&
+        windowHandle()->startSystemMove()) {
+        return;
+    }
+    m_bDragging = true;
+    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    event->accept();
+}
+
+void CWizardPage::mouseMoveEvent(QMouseEvent* event) {
+    if (m_bDragging && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPosition().toPoint() - m_dragOffset);
+        event->accept();
+        return;
+    }
+    QDialog::mouseMoveEvent(event);
+}
+
+void CWizardPage::mouseReleaseEvent(QMouseEvent* event) {
+    m_bDragging = false;
+    QDialog::mouseReleaseEvent(event);
+}

@@ -34,3 +34,25 @@ protected:
 
     QTemporaryDir m_dir;
 };
+
+// Small steps the effect tests repeat.
+inline CStoreFolder subFolder(const CStoreFolder& parent, const QString& name) {
+    CFolderCollection children(parent.GetSubFolderCollection());
+    return CStoreFolder(children.FindFolder(VARIANT::fromBstr(name)));
+}
+
+inline CStoreItem itemAt(const CItemCollection& items, std::uint32_t index) {
+    return CStoreItem(items.GetItemAt(VARIANT::fromUI4(index)));
+}
+
+inline LONG itemCount(const CStoreFolder& folder) {
+    return CItemCollection(folder.GetItemCollection()).GetCount();
+}
+
+inline QStringList subjectsIn(const CStoreFolder& folder) {
+    CItemCollection items(folder.GetItemCollection());
+    QStringList subjects;
+    for (LONG i = 1; i <= items.GetCount(); ++i)
+        subjects.append(itemAt(items, static_cast<std::uint32_t>(i)).GetSubject());
+    return subjects;
+}

@@ -55,6 +55,13 @@ PageOptions SearchOptionPageOptions() {
     return options;
 }
 
+// Both pickers start from one moment, so the same date in both is an empty range.
+QDateTime CurrentTimeToTheSecond() {
+    const QDateTime now = QDateTime::currentDateTime();
+    return QDateTime(now.date(),
+                     QTime(now.time().hour(), now.time().minute(), now.time().second()));
+}
+
 } // namespace
 
 CVelmoraSearchOptionDlg2::CVelmoraSearchOptionDlg2(CWizardPage* pParent)
@@ -79,8 +86,9 @@ BOOL CVelmoraSearchOptionDlg2::OnInitDialog() {
 
     FillPeriodList();
     SetUpRangeList();
-    SetUpDatePicker(m_dtpStart);
-    SetUpDatePicker(m_dtpEnd);
+    const QDateTime created = CurrentTimeToTheSecond();
+    SetUpDatePicker(m_dtpStart, created);
+    SetUpDatePicker(m_dtpEnd, created);
     return TRUE;
 }
 
@@ -137,12 +145,10 @@ void CVelmoraSearchOptionDlg2::SetUpRangeList() {
 }
 
 // The picker shows the date only; its value keeps the clock time at which it was made.
-void CVelmoraSearchOptionDlg2::SetUpDatePicker(QDateTimeEdit* pPicker) {
-    QDateTime now = QDateTime::currentDateTime();
-    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+void CVelmoraSearchOptionDlg2::SetUpDatePicker(QDateTimeEdit* pPicker, const QDateTime& created) {
     pPicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     pPicker->setCalendarPopup(true);
-    pPicker->setDateTime(now);
+    pPicker->setDateTime(created);
 }
 
 void CVelmoraSearchOptionDlg2::EnableManualControls(bool bEnable) {

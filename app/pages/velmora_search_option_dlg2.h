@@ -6,6 +6,7 @@
 #include "app/pages/wizard_page.h"
 #include "platform/com/ole_date_time.h"
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 
@@ -48,7 +49,7 @@ private:
     void ConnectHandlers();
     void FillPeriodList();
     void SetUpRangeList();
-    void SetUpDatePicker(QDateTimeEdit* pPicker);
+    void SetUpDatePicker(QDateTimeEdit* pPicker, const QDateTime& created);
     void EnableManualControls(bool bEnable);
     void StorePredefinedRange();
     int SelectionMark() const;

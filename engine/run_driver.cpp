@@ -433,8 +433,6 @@ void CVelmoraDuplicateInformationDlg4::OnClickedRunTask() {
     // The pages never start a run without both modes; there is nothing to run then.
     if (!RunVariantForModes(theApp.m_nOutputMode, theApp.m_nSourceMode, variant))
         return;
-    // The last run's worker may still be returning after it gave the page back.
-    WaitForWorker();
     ShowStopButton(true);
     EnableRunTask(false);
     theApp.SetBusy(1);

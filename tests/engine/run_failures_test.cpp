@@ -1,0 +1,189 @@
+// Runs that cannot start, store calls that raise, and store files that cannot be opened or
+// created.
+
+#include "tests/engine/run_fixture.h"
+
+#include <QCryptographicHash>
+
+namespace run_test {
+namespace {
+
+const QString kCompleted = QStringLiteral("Tessarine process completed successfully.");
+const QString kCompletedWithErrors = QStringLiteral("Tessarine process completed with errors.");
+const QString kRegister =
+    QStringLiteral("Please register redemption.dll to continue the saving process.");
+const QString kNoMailService =
+    QStringLiteral("Please install MS Outlook(2000,2003,2007,2010 or higher version) and "
+                   "configured it properly on your system to run application.");
+const QString kCopyingTree = QStringLiteral("Copying folder structure to destination pst file.");
+
+struct ModeCase {
+    int nOutputMode;
+    int nSourceMode;
+};
+const ModeCase kAllModes[] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}};
+
+class RunFailuresTest : public RunTest {
+protected:
+    QString WriteMailStore(const QString& name, const QString& displayName) {
+        return WriteStoreFile(name,
+                              TwoFolderStore(displayName,
+                                             {Mail(QStringLiteral("A")), Mail(QStringLiteral("A"))},
+                                             {Mail(QStringLiteral("B"))}));
+    }
+    void SelectFiles(int nSourceMode, const QStringList& paths, const QString& displayName) {
+        if (nSourceMode == 1)
+            SelectSingleFile(paths.first(), displayName, {QStringLiteral("Inbox")});
+        else
+            SelectFileList(paths);
+    }
+    static QByteArray Digest(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly)
+                   ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                   : QByteArray();
+    }
+};
+
+TEST_F(RunFailuresTest, ServiceNotRegisteredReportsOnceAndGivesThePageBack) {
+    const QString source = WriteMailStore(QStringLiteral("src/mail.pst"), QStringLiteral("Mail"));
+    UseOutputFolder();
+    ScopedServiceChange service;
+    service.RemoveService();
+    for (const ModeCase& mode : kAllModes) {
+        SCOPED_TRACE(testing::Message() << "modes " << mode.nOutputMode << "/" << mode.nSourceMode);
+        theApp.m_nOutputMode = mode.nOutputMode;
+        SelectFiles(mode.nSourceMode, {source}, QStringLiteral("Mail"));
+        m_prompts.ClearRecords();
+        OpenRunPage();
+        RunAndWait();
+        EXPECT_EQ(ReportRunLines(), QStringList{kRegister});
+        EXPECT_EQ(LogRunLines(), QStringList{kRegister});
+        EXPECT_EQ(m_prompts.Texts(), QStringList{kRegister});
+        EXPECT_TRUE(PageIsIdle());
+        EXPECT_EQ(m_page->m_pSourceSession, nullptr);
+        EXPECT_EQ(m_page->m_pOutputSession, nullptr);
+    }
+}
+
+// The service's information text is empty when its profile registry cannot be used.
+TEST_F(RunFailuresTest, NoMailServiceShowsTheBoxBeforeTheLine) {
+    const QString source = WriteMailStore(QStringLiteral("src/mail.pst"), QStringLiteral("Mail"));
+    SelectSingleFile(source, QStringLiteral("Mail"), {QStringLiteral("Inbox")});
+    UseOutputFolder();
+    QFile blocker(PathIn(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray configDir = qgetenv("VELMORA_TESSARINE_CONFIG_DIR");
+    qputenv("VELMORA_TESSARINE_CONFIG_DIR",
+            (blocker.fileName() + QStringLiteral("/config")).toUtf8());
+    OpenRunPage();
+    QStringList reportAtBox;
+    m_prompts.SetOnMessage([&](const PromptRecord&) { reportAtBox = ReportRunLines(); });
+
+    RunAndWait();
+    qputenv("VELMORA_TESSARINE_CONFIG_DIR", configDir);
+
+    EXPECT_TRUE(reportAtBox.isEmpty());
+    EXPECT_EQ(ReportRunLines(), QStringList{kNoMailService});
+    EXPECT_EQ(m_prompts.Texts(), QStringList{kNoMailService});
+    EXPECT_TRUE(PageIsIdle());
+    EXPECT_EQ(m_page->m_pSourceSession, nullptr);
+}
+
+// Creating an output sub-folder raises while the tree is copied. A one-file run scans no
+// folder but ends as usual; a list run goes on with its next file.
+TEST_F(RunFailuresTest, TreeCopyRaisingFollowsTheVariantsRules) {
+    const QString first = WriteMailStore(QStringLiteral("a/one.pst"), QStringLiteral("One"));
+    const QString second = WriteMailStore(QStringLiteral("b/two.pst"), QStringLiteral("Two"));
+    const QString out = UseOutputFolder();
+    theApp.m_bAddToProfile = 1;
+    ScopedServiceChange service;
+    service.RaiseOn([](DISPID dispid, WORD flags, const DISPPARAMS& params) {
+        return dispid == 4 && (flags & DISPATCH_METHOD) != 0 && params.cArgs() == 2;
+    });
+
+    SelectFiles(1, {first}, QStringLiteral("One"));
+    OpenRunPage();
+    RunAndWait();
+    QStringList lines = ReportRunLines();
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(
+        lines.mid(lines.size() - 4),
+        (QStringList{kCopyingTree, QStringLiteral("Total number of selected folders pst file: 1"),
+                     QStringLiteral("Attach pst file in ms outlook."), kCompleted}));
+    EXPECT_TRUE(lines.filter(QStringLiteral("folder is processing")).isEmpty());
+    EXPECT_EQ(m_prompts.Texts(), QStringList{kCompleted});
+    EXPECT_EQ(AttachedUnder(out),
+              (QList<AttachedStore>{{out + QStringLiteral("one.pst"), QStringLiteral("One")}}));
+    EXPECT_TRUE(PageIsIdle());
+
+    SelectFiles(2, {first, second}, {});
+    OpenRunPage();
+    RunAndWait();
+    lines = ReportRunLines();
+    EXPECT_EQ(lines.filter(kCopyingTree).size(), 2);
+    EXPECT_TRUE(lines.filter(QStringLiteral("done.")).isEmpty());
+    EXPECT_TRUE(lines.filter(QStringLiteral("Total number of")).isEmpty());
+    EXPECT_TRUE(lines.filter(QStringLiteral("folder is processing")).isEmpty());
+    EXPECT_EQ(lines.indexOf(second + QStringLiteral(" is processing.")),
+              lines.indexOf(kCopyingTree) + 1);
+    EXPECT_EQ(lines.mid(lines.size() - 2),
+              (QStringList{QStringLiteral("Attach pst file(s) in ms outlook."), kCompleted}));
+    EXPECT_EQ(AttachedUnder(out),
+              (QList<AttachedStore>{{out + QStringLiteral("one.pst"), QStringLiteral("One")},
+                                    {out + QStringLiteral("1one.pst"), QStringLiteral("One")},
+                                    {out + QStringLiteral("two.pst"), QStringLiteral("Two")}}));
+}
+
+// A file that is no store is named in the report and the log, left unchanged, the other
+// files are still processed, and the run does not claim success.
+TEST_F(RunFailuresTest, SourceThatCannotBeOpenedIsReportedAndTheRunEndsWithErrors) {
+    const QString bad = PathIn(QStringLiteral("bad.pst"));
+    {
+        QFile file(bad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("this is not a store file").repeated(64));
+    }
+    const QByteArray badDigest = Digest(bad);
+    const QString good = WriteMailStore(QStringLiteral("good/good.pst"), QStringLiteral("Good"));
+    const QString out = UseOutputFolder();
+    for (const ModeCase& mode : kAllModes) {
+        SCOPED_TRACE(testing::Message() << "modes " << mode.nOutputMode << "/" << mode.nSourceMode);
+        theApp.m_nOutputMode = mode.nOutputMode;
+        SelectFiles(mode.nSourceMode, {bad, good}, QStringLiteral("Bad"));
+        m_prompts.ClearRecords();
+        OpenRunPage();
+        RunAndWait();
+        const QStringList lines = ReportRunLines();
+        const qsizetype nAt = lines.indexOf(QStringLiteral("Could not open pst file: ") + bad);
+        ASSERT_GE(nAt, 2);
+        EXPECT_TRUE(lines[nAt - 1].startsWith(QStringLiteral("File Size(Bytes):  ")));
+        EXPECT_EQ(lines.last(), kCompletedWithErrors);
+        EXPECT_EQ(LogRunLines(), lines);
+        EXPECT_EQ(m_prompts.Texts(), QStringList{kCompletedWithErrors});
+        EXPECT_EQ(Digest(bad), badDigest);
+        if (mode.nSourceMode == 2) {
+            EXPECT_TRUE(lines.contains(QStringLiteral("\\\\Good\\Inbox folder is processing....")));
+        }
+        EXPECT_TRUE(PageIsIdle());
+    }
+}
+
+TEST_F(RunFailuresTest, OutputThatCannotBeCreatedIsReportedAndTheRunEndsWithErrors) {
+    const QString source = WriteMailStore(QStringLiteral("src/mail.pst"), QStringLiteral("Mail"));
+    SelectSingleFile(source, QStringLiteral("Mail"), {QStringLiteral("Inbox")});
+    theApp.m_strOutputFolder = PathIn(QStringLiteral("missing/"));
+
+    RunAndWait();
+
+    const QStringList lines = ReportRunLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Could not create pst file: ") +
+                               PathIn(QStringLiteral("missing/mail.pst"))));
+    EXPECT_EQ(lines.last(), kCompletedWithErrors);
+    EXPECT_EQ(m_prompts.Texts(), QStringList{kCompletedWithErrors});
+    EXPECT_FALSE(QFileInfo::exists(PathIn(QStringLiteral("missing"))));
+}
+
+} // namespace
+} // namespace run_test

@@ -1,0 +1,112 @@
+// Stop during a run: what is processed, kept, attached and reported.
+
+#include "tests/engine/run_fixture.h"
+
+namespace run_test {
+namespace {
+
+const QString kCompleted = QStringLiteral("Tessarine process completed successfully.");
+const QString kStopQuestion = QStringLiteral("Do you want to stop the running process.");
+
+class RunStopTest : public RunTest {
+protected:
+    SampleStore MailStore() const {
+        return TwoFolderStore(
+            QStringLiteral("Mail"),
+            {Mail(QStringLiteral("A")), Mail(QStringLiteral("A")), Mail(QStringLiteral("B"))},
+            {Mail(QStringLiteral("C"))});
+    }
+};
+
+TEST_F(RunStopTest, StopBeforeTheFirstFileOfAListProcessesAndAttachesNothing) {
+    const QString source = WriteStoreFile(QStringLiteral("src/mail.pst"), MailStore());
+    SelectFileList({source});
+    const QString out = UseOutputFolder();
+    theApp.m_bAddToProfile = 1;
+    StopWhenReportShows(QStringLiteral("process starts:"));
+
+    RunAndWait();
+
+    EXPECT_EQ(
+        ReportRunLines(),
+        (QStringList{QStringLiteral("Duplication Removing process starts:   <time>"), kCompleted}));
+    EXPECT_EQ(m_prompts.Texts(), (QStringList{kStopQuestion, kCompleted}));
+    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_TRUE(AttachedUnder(TestFolder()).isEmpty());
+    EXPECT_TRUE(PageIsIdle());
+}
+
+TEST_F(RunStopTest, StopInTheFolderLoopKeepsTheTreeAndTheItemsSoFar) {
+    const QString source = WriteStoreFile(QStringLiteral("src/mail.pst"), MailStore());
+    SelectSingleFile(source, QStringLiteral("Mail"),
+                     {QStringLiteral("Inbox"), QStringLiteral("Sent Items")});
+    const QString out = UseOutputFolder();
+    theApp.m_bAddToProfile = 1;
+    StopWhenReportShows(QStringLiteral("Saving email:  [1/3]"));
+
+    RunAndWait();
+
+    const QStringList lines = ReportRunLines();
+    ASSERT_GE(lines.size(), 5);
+    // The current item is finished, the folder's closing line written, no further folder.
+    EXPECT_EQ(lines.mid(lines.size() - 5),
+              (QStringList{QStringLiteral("Total number of emails in folder: 3"),
+                           QStringLiteral("Saving email:  [1/3]"),
+                           QStringLiteral("Number of duplicate items found: 0"),
+                           QStringLiteral("Attach pst file in ms outlook."), kCompleted}));
+    EXPECT_TRUE(lines.filter(QStringLiteral("Sent Items folder is processing")).isEmpty());
+    EXPECT_EQ(m_prompts.Texts(), (QStringList{kStopQuestion, kCompleted}));
+
+    const std::optional<SampleStore> output = ReadStoreSnapshot(out + QStringLiteral("mail.pst"));
+    ASSERT_TRUE(output.has_value());
+    EXPECT_EQ(TreeShape(output->top), TwoFolderTreeAsCopied());
+    EXPECT_EQ(Subjects(FindSampleFolder(output->top, {QStringLiteral("Inbox")})),
+              QStringList{QStringLiteral("A")});
+    EXPECT_EQ(AttachedUnder(TestFolder()),
+              (QList<AttachedStore>{{out + QStringLiteral("mail.pst"), QStringLiteral("Mail")}}));
+    EXPECT_TRUE(PageIsIdle());
+}
+
+TEST_F(RunStopTest, StopAnsweredNoChangesNothing) {
+    const QString source = WriteStoreFile(QStringLiteral("src/mail.pst"), MailStore());
+    SelectSingleFile(source, QStringLiteral("Mail"),
+                     {QStringLiteral("Inbox"), QStringLiteral("Sent Items")});
+    const QString out = UseOutputFolder();
+    StopWhenReportShows(QStringLiteral("Saving email:  [1/3]"), PromptAnswer::No);
+
+    RunAndWait();
+
+    const QStringList lines = ReportRunLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Saving email:  [3/3]")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("\\\\Mail\\Sent Items folder is processing....")));
+    EXPECT_EQ(lines.last(), kCompleted);
+    const std::optional<SampleStore> output = ReadStoreSnapshot(out + QStringLiteral("mail.pst"));
+    ASSERT_TRUE(output.has_value());
+    EXPECT_EQ(Subjects(FindSampleFolder(output->top, {QStringLiteral("Inbox")})),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(Subjects(FindSampleFolder(output->top, {QStringLiteral("Sent Items")})),
+              QStringList{QStringLiteral("C")});
+}
+
+// After Stop the worker still ends its logons, pauses, attaches and reports: the page keeps
+// it alive and refuses Close and Back until it has ended.
+TEST_F(RunStopTest, PageStaysAliveUntilTheStoppedWorkerHasEnded) {
+    const QString source = WriteStoreFile(QStringLiteral("src/mail.pst"), MailStore());
+    SelectSingleFile(source, QStringLiteral("Mail"), {QStringLiteral("Inbox")});
+    UseOutputFolder();
+    SetRunPauseScale(0.2); // the 2000 ms pause after the file takes 400 ms
+    OpenRunPage();
+    StopWhenReportShows(QStringLiteral("Saving email:  [1/3]"));
+    m_page->OnClickedRunTask();
+    ASSERT_TRUE(WaitUntil([] { return theApp.IsBusy() == 0; }));
+    EXPECT_TRUE(m_page->IsWorkerAlive());
+    m_page->OnClickedClose();
+    EXPECT_TRUE(m_page->IsWorkerAlive());
+    EXPECT_TRUE(m_prompts.Texts().contains(
+        QStringLiteral("Please stop the running process to close the application.")));
+    ASSERT_TRUE(WaitUntil([this] { return !m_page->IsWorkerAlive(); }));
+    EXPECT_EQ(ReportRunLines().last(), kCompleted);
+}
+
+} // namespace
+} // namespace run_test

@@ -1,0 +1,306 @@
+// The four kinds of run end to end on real store files, through the run page: what the
+// stores hold afterwards, the report and log lines in order, the search scope, output names
+// and the profile attachment.
+
+#include "tests/engine/run_fixture.h"
+
+namespace run_test {
+namespace {
+
+const QString kCompleted = QStringLiteral("Tessarine process completed successfully.");
+
+class RunVariantsTest : public RunTest {
+protected:
+    // "Mail": Inbox [A, A, B], Sent Items [A, C] and Sent Items > Tasks Here (empty); A is
+    // unread and B sent, so the two states a copy carries over can be seen.
+    SampleStore MailStore() const {
+        SampleItem a = Mail(QStringLiteral("A"));
+        a.unread = true;
+        SampleItem b = Mail(QStringLiteral("B"));
+        b.sent = true;
+        return TwoFolderStore(QStringLiteral("Mail"), {a, a, b}, {a, Mail(QStringLiteral("C"))});
+    }
+    QString WriteMailStore(const QString& name = QStringLiteral("src/mail.pst")) {
+        return WriteStoreFile(name, MailStore());
+    }
+    static SampleStore Snapshot(const QString& path) {
+        QString error;
+        const std::optional<SampleStore> store = ReadStoreSnapshot(path, &error);
+        EXPECT_TRUE(store.has_value()) << error.toStdString();
+        return store.value_or(SampleStore{});
+    }
+    static QStringList SubjectsIn(const SampleStore& store, const QString& folder) {
+        return Subjects(FindSampleFolder(store.top, folder.split(QLatin1Char('/'))));
+    }
+};
+
+TEST_F(RunVariantsTest, NewStoreSingleCopiesFirstOccurrencesIntoTheSameTree) {
+    const QString source = WriteMailStore();
+    SelectSingleFile(source, QStringLiteral("Mail"),
+                     {QString(), QStringLiteral("Inbox"), QStringLiteral("Sent Items")});
+    const QString out = UseOutputFolder();
+    theApp.m_bAddToProfile = 1;
+
+    RunAndWait();
+
+    const QStringList expected = {
+        QStringLiteral("Tessarine process starts:   <time>"),
+        source + QStringLiteral(" is processing."),
+        QStringLiteral("File Size(Bytes):  ") + theApp.m_strSinglePstSize,
+        QStringLiteral("Output pst file: ") + out + QStringLiteral("mail.pst is processing."),
+        QStringLiteral("Copying folder structure to destination pst file."),
+        QStringLiteral("Copying folder structure to destination pst file done."),
+        QStringLiteral("Total number of selected folders pst file: 3"),
+        QStringLiteral("\\\\Mail folder is processing...."),
+        QStringLiteral("\\\\Mail\\Inbox folder is processing...."),
+        QStringLiteral("Total number of emails in folder: 3"),
+        QStringLiteral("Saving email:  [1/3]"),
+        QStringLiteral("Saving email:  [3/3]"),
+        QStringLiteral("Number of duplicate items found: 1"),
+        QStringLiteral("\\\\Mail\\Sent Items folder is processing...."),
+        QStringLiteral("Total number of emails in folder: 2"),
+        QStringLiteral("Saving email:  [2/2]"),
+        QStringLiteral("Number of duplicate items found: 1"),
+        QStringLiteral("Attach pst file in ms outlook."),
+        kCompleted,
+    };
+    EXPECT_EQ(ReportRunLines(), expected);
+    EXPECT_EQ(LogRunLines(), expected);
+    EXPECT_EQ(m_prompts.Texts(), QStringList{kCompleted});
+    EXPECT_TRUE(PageIsIdle());
+    EXPECT_EQ(m_page->m_pSourceSession, nullptr);
+    EXPECT_EQ(m_page->m_pOutputSession, nullptr);
+
+    const SampleStore before = MailStore();
+    const SampleStore output = Snapshot(out + QStringLiteral("mail.pst"));
+    EXPECT_EQ(output.displayName, QStringLiteral("Mail"));
+    EXPECT_EQ(TreeShape(output.top), TwoFolderTreeAsCopied());
+    const SampleFolder* inbox = FindSampleFolder(output.top, {QStringLiteral("Inbox")});
+    ASSERT_NE(inbox, nullptr);
+    ASSERT_EQ(inbox->items.size(), 2u);
+    EXPECT_EQ(inbox->items[0], before.top.subFolders[1].items[0]); // A, unread
+    EXPECT_EQ(inbox->items[1], before.top.subFolders[1].items[2]); // B, sent
+    EXPECT_EQ(SubjectsIn(output, QStringLiteral("Sent Items")), QStringList{QStringLiteral("C")});
+    // The source is only read.
+    EXPECT_EQ(Snapshot(source).top.subFolders[1].items.size(), 3u);
+    EXPECT_EQ(AttachedUnder(TestFolder()),
+              (QList<AttachedStore>{{out + QStringLiteral("mail.pst"), QStringLiteral("Mail")}}));
+}
+
+// The same item in two folders of one file: kept in both with the same-folder scope, once
+// with the across-file scope; in new files and in place alike.
+TEST_F(RunVariantsTest, SearchScopeDecidesWhetherFoldersShareKeys) {
+    struct Case {
+        int nOutputMode;
+        int nScope;
+        QStringList sentItems;
+    };
+    const Case cases[] = {
+        {1, 1, {QStringLiteral("A"), QStringLiteral("C")}},
+        {1, 2, {QStringLiteral("C")}},
+        {2, 1, {QStringLiteral("A"), QStringLiteral("C")}},
+        {2, 2, {QStringLiteral("C")}},
+    };
+    int nRun = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "output mode " << c.nOutputMode << ", scope " << c.nScope);
+        const QString name = QStringLiteral("run%1/mail.pst").arg(++nRun);
+        const QString source = WriteMailStore(name);
+        SelectSingleFile(source, QStringLiteral("Mail"),
+                         {QStringLiteral("Inbox"), QStringLiteral("Sent Items")});
+        theApp.m_nOutputMode = c.nOutputMode;
+        theApp.m_nSearchScope = c.nScope;
+        const QString out = UseOutputFolder(QStringLiteral("out%1").arg(nRun));
+        OpenRunPage();
+        RunAndWait();
+        const QString result = c.nOutputMode == 1 ? out + QStringLiteral("mail.pst") : source;
+        const SampleStore after = Snapshot(result);
+        EXPECT_EQ(SubjectsIn(after, QStringLiteral("Inbox")),
+                  (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        EXPECT_EQ(SubjectsIn(after, QStringLiteral("Sent Items")), c.sentItems);
+    }
+}
+
+TEST_F(RunVariantsTest, InPlaceSingleRemovesRepeatsFromTheTickedFolders) {
+    const QString source = WriteMailStore();
+    SelectSingleFile(source, QStringLiteral("Mail"),
+                     {QString(), QStringLiteral("Inbox"), QStringLiteral("Sent Items")});
+    theApp.m_nOutputMode = 2;
+    theApp.m_nAction = 0; // Delete Permanently
+    theApp.m_bAddToProfile = 1;
+
+    RunAndWait();
+
+    const QStringList expected = {
+        QStringLiteral("Duplicate Removing process starts:   <time>"),
+        source + QStringLiteral(" is processing."),
+        QStringLiteral("File Size(Bytes):  ") + theApp.m_strSinglePstSize,
+        QStringLiteral("Total number of folders found in source pst file: 3"),
+        QStringLiteral("\\\\Mail folder is processing...."),
+        QStringLiteral("\\\\Mail\\Inbox folder is processing...."),
+        QStringLiteral("Total number of emails in folder: 3"),
+        QStringLiteral("Number of duplicate items found: 1"),
+        QStringLiteral("\\\\Mail\\Sent Items folder is processing...."),
+        QStringLiteral("Total number of emails in folder: 2"),
+        QStringLiteral("Number of duplicate items found: 1"),
+        QStringLiteral("Attach pst file in ms outlook."),
+        kCompleted,
+    };
+    EXPECT_EQ(ReportRunLines(), expected);
+    EXPECT_EQ(LogRunLines(), expected);
+    const SampleStore after = Snapshot(source);
+    EXPECT_EQ(SubjectsIn(after, QStringLiteral("Inbox")),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(SubjectsIn(after, QStringLiteral("Sent Items")), QStringList{QStringLiteral("C")});
+    EXPECT_TRUE(SubjectsIn(after, QStringLiteral("Deleted Items")).isEmpty());
+    EXPECT_EQ(AttachedUnder(TestFolder()),
+              (QList<AttachedStore>{{source, QStringLiteral("Mail")}}));
+    EXPECT_TRUE(PageIsIdle());
+}
+
+// Two list files both named archive.pst: the outputs are archive.pst and 1archive.pst, and an
+// item that both files hold is no duplicate across them.
+TEST_F(RunVariantsTest, NewStoreListNamesOutputsApartAndKeepsFilesApart) {
+    const QString first =
+        WriteStoreFile(QStringLiteral("a/archive.pst"),
+                       TwoFolderStore(QStringLiteral("Arch1"),
+                                      {Mail(QStringLiteral("X")), Mail(QStringLiteral("X"))},
+                                      {Mail(QStringLiteral("Y"))}));
+    const QString second =
+        WriteStoreFile(QStringLiteral("b/archive.pst"),
+                       TwoFolderStore(QStringLiteral("Arch2"), {Mail(QStringLiteral("X"))}, {}));
+    SelectFileList({first, second});
+    const QString out = UseOutputFolder();
+    theApp.m_bAddToProfile = 1;
+
+    RunAndWait();
+
+    auto fileLines = [](const QString& path, const QString& size, const QString& output,
+                        const QString& root, int nEmails, const QStringList& inboxLines,
+                        const QStringList& sentLines) {
+        QStringList lines = {
+            path + QStringLiteral(" is processing."),
+            QStringLiteral("File Size(Bytes):  ") + size,
+            QStringLiteral("Destination pst file: ") + output + QStringLiteral(" is processing."),
+            QStringLiteral("Copying folder structure to destination pst file."),
+            QStringLiteral("Copying folder structure to destination pst file done."),
+            QStringLiteral("Total number of emails found in source pst file: %1").arg(nEmails),
+            QStringLiteral("Total number of folders found in source pst file: 5"),
+            root + QStringLiteral(" folder is processing...."),
+            root + QStringLiteral("\\Deleted Items folder is processing...."),
+            root + QStringLiteral("\\Inbox folder is processing...."),
+        };
+        lines += inboxLines;
+        lines.append(root + QStringLiteral("\\Sent Items folder is processing...."));
+        lines += sentLines;
+        lines.append(root + QStringLiteral("\\Sent Items\\Tasks Here folder is processing...."));
+        return lines;
+    };
+    QStringList expected = {QStringLiteral("Duplication Removing process starts:   <time>")};
+    expected += fileLines(first, CTessarineApp::GetFileSizeText(first),
+                          out + QStringLiteral("archive.pst"), QStringLiteral("\\\\Arch1"), 3,
+                          {QStringLiteral("Total number of emails in folder: 2"),
+                           QStringLiteral("Saving email:  [1/2]"),
+                           QStringLiteral("Number of duplicate items found: 1")},
+                          {QStringLiteral("Total number of emails in folder: 1"),
+                           QStringLiteral("Saving email:  [1/1]"),
+                           QStringLiteral("Number of duplicate items found: 0")});
+    expected += fileLines(second, CTessarineApp::GetFileSizeText(second),
+                          out + QStringLiteral("1archive.pst"), QStringLiteral("\\\\Arch2"), 1,
+                          {QStringLiteral("Total number of emails in folder: 1"),
+                           QStringLiteral("Saving email:  [1/1]"),
+                           QStringLiteral("Number of duplicate items found: 0")},
+                          {});
+    expected += {QStringLiteral("Attach pst file(s) in ms outlook."), kCompleted};
+    EXPECT_EQ(ReportRunLines(), expected);
+    EXPECT_EQ(LogRunLines(), expected);
+
+    const SampleStore firstOut = Snapshot(out + QStringLiteral("archive.pst"));
+    const SampleStore secondOut = Snapshot(out + QStringLiteral("1archive.pst"));
+    EXPECT_EQ(firstOut.displayName, QStringLiteral("Arch1"));
+    EXPECT_EQ(secondOut.displayName, QStringLiteral("Arch2"));
+    EXPECT_EQ(SubjectsIn(firstOut, QStringLiteral("Inbox")), QStringList{QStringLiteral("X")});
+    EXPECT_EQ(SubjectsIn(firstOut, QStringLiteral("Sent Items")), QStringList{QStringLiteral("Y")});
+    EXPECT_EQ(SubjectsIn(secondOut, QStringLiteral("Inbox")), QStringList{QStringLiteral("X")});
+    EXPECT_EQ(
+        AttachedUnder(TestFolder()),
+        (QList<AttachedStore>{{out + QStringLiteral("archive.pst"), QStringLiteral("Arch1")},
+                              {out + QStringLiteral("1archive.pst"), QStringLiteral("Arch2")}}));
+}
+
+TEST_F(RunVariantsTest, InPlaceListTreatsEveryFolderOfEveryFile) {
+    const QString first =
+        WriteStoreFile(QStringLiteral("a/one.pst"),
+                       TwoFolderStore(QStringLiteral("One"),
+                                      {Mail(QStringLiteral("X")), Mail(QStringLiteral("X"))},
+                                      {Mail(QStringLiteral("X"))}));
+    const QString second =
+        WriteStoreFile(QStringLiteral("b/two.pst"),
+                       TwoFolderStore(QStringLiteral("Two"), {Mail(QStringLiteral("X"))}, {}));
+    SelectFileList({first, second});
+    theApp.m_nOutputMode = 2;
+    theApp.m_nAction = 2; // Move to deleted folder
+    theApp.m_bAddToProfile = 1;
+
+    RunAndWait();
+
+    QStringList expected = {
+        QStringLiteral("Duplication Removing process starts:   <time>"),
+        first + QStringLiteral(" is processing."),
+        QStringLiteral("File Size(Bytes):  ") + CTessarineApp::GetFileSizeText(first),
+        QStringLiteral("Total number of emails found in source pst file: 3"),
+        QStringLiteral("Total number of folders found in source pst file: 5"),
+        QStringLiteral("\\\\One folder is processing...."),
+        QStringLiteral("\\\\One\\Deleted Items folder is processing...."),
+        QStringLiteral("\\\\One\\Inbox folder is processing...."),
+        QStringLiteral("Total number of emails in folder: 2"),
+        QStringLiteral("Number of duplicate items found: 1"),
+        QStringLiteral("\\\\One\\Sent Items folder is processing...."),
+        QStringLiteral("Total number of emails in folder: 1"),
+        QStringLiteral("Number of duplicate items found: 1"),
+        QStringLiteral("\\\\One\\Sent Items\\Tasks Here folder is processing...."),
+        second + QStringLiteral(" is processing."),
+        QStringLiteral("File Size(Bytes):  ") + CTessarineApp::GetFileSizeText(second),
+        QStringLiteral("Total number of emails found in source pst file: 1"),
+        QStringLiteral("Total number of folders found in source pst file: 5"),
+        QStringLiteral("\\\\Two folder is processing...."),
+        QStringLiteral("\\\\Two\\Deleted Items folder is processing...."),
+        QStringLiteral("\\\\Two\\Inbox folder is processing...."),
+        QStringLiteral("Total number of emails in folder: 1"),
+        QStringLiteral("Number of duplicate items found: 0"),
+        QStringLiteral("\\\\Two\\Sent Items folder is processing...."),
+        QStringLiteral("\\\\Two\\Sent Items\\Tasks Here folder is processing...."),
+        QStringLiteral("Attach pst file(s) in ms outlook."),
+        kCompleted,
+    };
+    EXPECT_EQ(ReportRunLines(), expected);
+    EXPECT_EQ(LogRunLines(), expected);
+
+    const SampleStore one = Snapshot(first);
+    EXPECT_EQ(SubjectsIn(one, QStringLiteral("Inbox")), QStringList{QStringLiteral("X")});
+    EXPECT_TRUE(SubjectsIn(one, QStringLiteral("Sent Items")).isEmpty());
+    EXPECT_EQ(SubjectsIn(one, QStringLiteral("Deleted Items")),
+              (QStringList{QStringLiteral("X"), QStringLiteral("X")}));
+    EXPECT_EQ(SubjectsIn(Snapshot(second), QStringLiteral("Inbox")),
+              QStringList{QStringLiteral("X")});
+    EXPECT_EQ(AttachedUnder(TestFolder()), (QList<AttachedStore>{{first, QStringLiteral("One")},
+                                                                 {second, QStringLiteral("Two")}}));
+    EXPECT_TRUE(PageIsIdle());
+}
+
+// A second run on the same page starts from null sessions and an empty set of seen keys.
+TEST_F(RunVariantsTest, SecondRunOnTheSamePageStartsAfresh) {
+    const QString source = WriteMailStore();
+    SelectSingleFile(source, QStringLiteral("Mail"), {QStringLiteral("Inbox")});
+    const QString out = UseOutputFolder();
+    RunAndWait();
+    RunAndWait();
+    EXPECT_EQ(SubjectsIn(Snapshot(out + QStringLiteral("1mail.pst")), QStringLiteral("Inbox")),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(ReportRunLines().filter(QStringLiteral("process starts:")).size(), 2);
+    EXPECT_TRUE(PageIsIdle());
+}
+
+} // namespace
+} // namespace run_test

@@ -54,7 +54,6 @@ VARIANT SessionObject::openPstStore(const CallArgs& args) {
     const QString path = args.text(0);
     if (path.isEmpty())
         throw StoreError(QStringLiteral("No store file was named."));
-    closeStore();
     const QFileInfo target(path);
     std::unique_ptr<StoreDatabase> database;
     if (!target.exists() && !target.isSymLink()) {
@@ -64,6 +63,9 @@ VARIANT SessionObject::openPstStore(const CallArgs& args) {
     } else {
         database = StoreDatabase::open(path);
     }
+    // The store open so far closes only once the new one is open: a failed open leaves the
+    // session as it was.
+    closeStore();
     m_store = std::make_shared<StoreContext>(std::move(database));
     return NewObjectResult<StoreObject>(m_store);
 }

@@ -84,6 +84,16 @@ TEST_F(StoreOperationsTest, OpenMissingPathCreatesAStoreWithTopAndDeletedItems) 
                   QStringLiteral("Deleted Items"));
         session->EndSession();
     }
+    // A path in a folder that does not exist creates nothing.
+    const QString nowhere = path(QStringLiteral("missing-folder/x.pst"));
+    EXPECT_EQ(openStore(*session, nowhere), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(nowhere).path()));
+}
+
+TEST_F(StoreOperationsTest, FailedOpenLeavesTheOpenStoreInPlace) {
+    EXPECT_EQ(openStore(*m_session, m_dir.path()), nullptr);
+    EXPECT_EQ(m_inbox.GetName(), QStringLiteral("Inbox"));
+    EXPECT_TRUE(CStoreFolder(m_session->FindFolderByPath(QStringLiteral("\\\\Mail"))).m_lpDispatch);
 }
 
 TEST_F(StoreOperationsTest, EndSessionClosesAndTheSameSessionOpensAnother) {

@@ -1,1 +1,1 @@
-vt_add_layer_tests(engine vt_program)
+vt_add_layer_tests(engine vt_program vt_msgstore vt_sample_store vt_fake_dispatch)

@@ -1,13 +1,12 @@
 #include "app/pages/page_factory.h"
 
-#include "app/pages/placeholder_page.h"
+#include "app/pages/tessarine_dlg.h"
+#include "app/pages/velmora_single_pst_file_dlg.h"
 
-// HOOK for the source pages: replace each body by `return new <PageClass>(pParent);` when the
-// single-PST page (CVelmoraSinglePSTFileDlg) and the file-list page (CTessarineDlg) exist.
 CWizardPage* CreateSinglePstPage(CWizardPage* pParent) {
-    return new CPlaceholderPage(pParent);
+    return new CVelmoraSinglePSTFileDlg(pParent);
 }
 
 CWizardPage* CreateFileListPage(CWizardPage* pParent) {
-    return new CPlaceholderPage(pParent);
+    return new CTessarineDlg(pParent);
 }

@@ -1,0 +1,307 @@
+#include "app/pages/velmora_single_pst_file_dlg.h"
+
+#include "app/pages/folder_pictures.h"
+#include "app/pages/folder_tree_rules.h"
+#include "app/pages/label.h"
+#include "app/pages/source_page_controls.h"
+#include "app/pages/velmora_search_option_dlg2.h"
+#include "app/tessarine_app.h"
+#include "engine/store/store_objects.h"
+#include "platform/com/apartment.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+constexpr int IDC_FOLDER_TREE = 1041;
+constexpr int IDC_SINGLE_BACK = 1042;
+constexpr int IDC_FILE_SIZE = 1043;
+constexpr int IDC_FILE_TYPE = 1044;
+constexpr int IDC_TOTAL_MAILS = 1045;
+constexpr int IDC_TOTAL_FOLDERS = 1046;
+constexpr int IDC_FILE_NAME = 1047;
+
+// The item data of a folder node: its record's index in m_arrFolders.
+constexpr int kFolderIndexRole = Qt::UserRole;
+
+const QColor kLinkColour(6, 32, 153);
+
+const QString kTextNoStoreService =
+    QStringLiteral("Please register \"Redemption.dll\" to continue the process.Please check the "
+                   "32 bit Ms Outlook version should be installed on your system.");
+const QString kTextNoMailClient =
+    QStringLiteral("Please install MS Outlook(2000,2003,2007,2010 or higher version) and "
+                   "configured it properly on your system to run application.");
+const QString kTextSelectFolders =
+    QStringLiteral("Please select folder(s) to continue the process.");
+
+QString FileFormatText(long nFormat) {
+    switch (nFormat) {
+    case 1:
+        return QStringLiteral("ANSI");
+    case 2:
+        return QStringLiteral("UNICODE");
+    case 0:
+        return QStringLiteral("UNKNOWN");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+CVelmoraSinglePSTFileDlg::CVelmoraSinglePSTFileDlg(CWizardPage* pParent)
+    : CWizardPage(
+          kTemplateId, pParent,
+          PageOptions().Back(IDC_SINGLE_BACK).CloseBusyText(kTextStopToContinue).PlainLook()) {
+    RegisterSourcePageControlKinds();
+}
+
+CVelmoraSinglePSTFileDlg::~CVelmoraSinglePSTFileDlg() {
+    // The loader fills this page's members until it ends.
+    WaitForWorker();
+}
+
+BOOL CVelmoraSinglePSTFileDlg::OnInitDialog() {
+    m_btnHelp = GetDlgItem<QPushButton>(IDC_HELP_BUTTON);
+    m_btnMinimize = GetDlgItem<QPushButton>(IDC_MINIMIZE);
+    m_btnNext = GetDlgItem<QPushButton>(IDC_NEXT);
+    m_btnCaptionClose = GetDlgItem<QPushButton>(IDC_CAPTION_CLOSE);
+    m_btnClose = GetDlgItem<QPushButton>(IDCANCEL);
+    m_treeFolders = GetDlgItem<QTreeWidget>(IDC_FOLDER_TREE);
+    m_btnBack = GetDlgItem<QPushButton>(IDC_SINGLE_BACK);
+    m_stcFileSize = GetDlgItem<QLabel>(IDC_FILE_SIZE);
+    m_stcFileType = GetDlgItem<QLabel>(IDC_FILE_TYPE);
+    m_stcTotalMails = GetDlgItem<QLabel>(IDC_TOTAL_MAILS);
+    m_stcTotalFolders = GetDlgItem<QLabel>(IDC_TOTAL_FOLDERS);
+    m_lblFileName = GetDlgItem<CLabel>(IDC_FILE_NAME);
+    m_ctrlProgress = GetDlgItem<QProgressBar>(IDC_PROGRESS);
+
+    ConnectClicked(IDC_NEXT, &CVelmoraSinglePSTFileDlg::OnClickedNext);
+    SetUpFolderTree();
+    SetUpFileNameLabel();
+    m_ctrlProgress->hide();
+
+    // Busy before the loader starts, so that Next, Back and Close refuse from the first moment.
+    theApp.SetBusy(1);
+    StartWorker([this] { LoadPstThreadProc(this); });
+    return TRUE;
+}
+
+void CVelmoraSinglePSTFileDlg::SetUpFolderTree() {
+    m_imgFolders = MakeFolderPictures();
+    m_treeFolders->setIconSize(QSize(16, 16));
+    m_treeFolders->setHeaderHidden(true);
+    m_treeFolders->setRootIsDecorated(true);
+    m_treeFolders->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_treeFolders->setTextElideMode(Qt::ElideRight);
+    m_treeFolders->setFrameShape(QFrame::StyledPanel);
+}
+
+void CVelmoraSinglePSTFileDlg::SetUpFileNameLabel() {
+    m_lblFileName->setText(theApp.m_strSinglePstPath);
+    m_lblFileName->SetLinkMode(kLinkColour);
+    m_lblFileName->setToolTip(theApp.m_strSinglePstPath);
+    connect(m_lblFileName, &CLabel::labelClicked, this, &CVelmoraSinglePSTFileDlg::OnLabelClicked);
+}
+
+unsigned CVelmoraSinglePSTFileDlg::LoadPstThreadProc(CVelmoraSinglePSTFileDlg* pPage) {
+    CoInitialize(nullptr);
+    CStoreSession* pSession = nullptr;
+    if (!CreateStoreSession(pSession)) {
+        pPage->RefuseLoad(pSession, kTextNoStoreService);
+        return 0;
+    }
+    if (pSession->GetOutlookInfo().isEmpty()) {
+        pPage->RefuseLoad(pSession, kTextNoMailClient);
+        return 0;
+    }
+    pPage->StartProgressAnimation();
+
+    const QString strPath = theApp.m_strSinglePstPath;
+    const QString strSize = CTessarineApp::GetFileSizeText(strPath);
+    theApp.WriteLogLine(QStringLiteral("PST file size: ") + strSize);
+    pPage->SetStaticText(pPage->m_stcFileSize, strSize);
+    theApp.m_strSinglePstSize = strSize;
+
+    // Opening a path where nothing exists would create a new, empty store there; a file that
+    // vanished since the first page is shown like one that cannot be opened.
+    CMessageStore store;
+    if (QFileInfo::exists(strPath)) {
+        store =
+            CMessageStore(pSession->OpenPstStore(strPath, VARIANT::fromI4(1), VARIANT::missing(),
+                                                 VARIANT::missing(), VARIANT::missing()));
+    }
+    pPage->ShowFileFormat(store.GetFileFormat());
+
+    CStoreFolder topFolder(store.GetTopFolder());
+    theApp.m_arrFolders.clear();
+    pPage->m_nTotalMails = 0;
+    pPage->CollectFolders(topFolder, 1);
+    topFolder.ReleaseDispatch();
+
+    const QString strTotalMails = QString::number(pPage->m_nTotalMails);
+    theApp.WriteLogLine(QStringLiteral("Total number of emails in selected pst file: ") +
+                        strTotalMails);
+    pPage->SetStaticText(pPage->m_stcTotalMails, strTotalMails);
+    const QString strTotalFolders = QString::number(theApp.m_arrFolders.size());
+    theApp.WriteLogLine(QStringLiteral("Total number of folders in selected pst file: ") +
+                        strTotalFolders);
+    pPage->SetStaticText(pPage->m_stcTotalFolders, strTotalFolders);
+
+    pPage->BuildFolderTree();
+    pPage->FinishProgress();
+
+    store.ReleaseDispatch();
+    pSession->EndSession();
+    theApp.ReleaseSession(pSession);
+    theApp.SetBusy(0);
+    return 1;
+}
+
+void CVelmoraSinglePSTFileDlg::RefuseLoad(CStoreSession* pSession, const QString& strMessage) {
+    ShowMessage(strMessage);
+    theApp.ReleaseSession(pSession);
+    theApp.SetBusy(0);
+    RunOnUiThread([this] {
+        done(1);
+        if (CWizardPage* pParent = GetParentPage()) {
+            pParent->show();
+        }
+    });
+}
+
+void CVelmoraSinglePSTFileDlg::SetStaticText(QLabel* pStatic, const QString& strText) {
+    RunOnUiThread([pStatic, &strText] { pStatic->setText(strText); });
+}
+
+void CVelmoraSinglePSTFileDlg::ShowFileFormat(long nFormat) {
+    const QString strType = FileFormatText(nFormat);
+    SetStaticText(m_stcFileType, strType);
+    theApp.WriteLogLine(QStringLiteral("PST file type: ") +
+                        (strType.isEmpty() ? QString::number(nFormat) : strType));
+}
+
+int CVelmoraSinglePSTFileDlg::CollectFolders(const CStoreFolder& folder, int bRoot) {
+    // A reference of its own, so that the caller's wrapper stays its own to release.
+    CStoreFolder current;
+    current = folder;
+    if (bRoot == 1) {
+        RecordFolder(current);
+    }
+    CFolderCollection subFolders(current.GetSubFolderCollection());
+    const long nCount = subFolders.GetCount();
+    for (long i = 1; i <= nCount; ++i) {
+        CStoreFolder subFolder(subFolders.FindFolder(VARIANT::fromI4(i)));
+        RecordFolder(subFolder);
+        CollectFolders(subFolder, 0);
+        subFolder.ReleaseDispatch();
+    }
+    subFolders.ReleaseDispatch();
+    return m_nTotalMails;
+}
+
+void CVelmoraSinglePSTFileDlg::RecordFolder(const CStoreFolder& folder) {
+    FolderInfo record;
+    record.strPath = folder.GetFullPath();
+    CItemCollection items(folder.GetItemCollection());
+    record.nItemCount = items.GetCount();
+    items.ReleaseDispatch();
+    record.strName = FolderNameOfPath(record.strPath);
+    m_nTotalMails += record.nItemCount;
+    theApp.m_arrFolders.append(record);
+}
+
+void CVelmoraSinglePSTFileDlg::BuildFolderTree() {
+    RunOnUiThread([this] {
+        for (int i = 0; i < theApp.m_arrFolders.size(); ++i) {
+            AddFolderNode(i);
+        }
+    });
+}
+
+void CVelmoraSinglePSTFileDlg::FinishProgress() {
+    StopProgressAnimation();
+    RunOnUiThread([this] { m_ctrlProgress->hide(); });
+}
+
+void CVelmoraSinglePSTFileDlg::AddFolderNode(int nIndex) {
+    const FolderInfo& record = theApp.m_arrFolders.at(nIndex);
+    QTreeWidgetItem* pParent = nullptr;
+    for (const QString& strPiece : SplitFolderPath(CleanFolderPath(record.strPath))) {
+        if (QTreeWidgetItem* pExisting = FindChildNode(strPiece, pParent)) {
+            pParent = pExisting;
+            continue;
+        }
+        auto* pNode = new QTreeWidgetItem(QStringList{FolderNodeText(strPiece, record.nItemCount)});
+        pNode->setIcon(0, m_imgFolders.at(FolderPictureIndex(strPiece)));
+        pNode->setFlags(pNode->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+        pNode->setCheckState(0, Qt::Unchecked);
+        if (record.nItemCount != 0) {
+            QFont bold = pNode->font(0);
+            bold.setBold(true);
+            pNode->setFont(0, bold);
+        }
+        pNode->setData(0, kFolderIndexRole, nIndex);
+        if (pParent == nullptr) {
+            m_treeFolders->addTopLevelItem(pNode);
+        } else {
+            pParent->addChild(pNode);
+            // Ticking the parent ticks its whole sub-tree, the new node included.
+            pParent->setCheckState(0, Qt::Checked);
+            pParent->setExpanded(true);
+        }
+        pParent = pNode;
+    }
+}
+
+QTreeWidgetItem* CVelmoraSinglePSTFileDlg::FindChildNode(const QString& strName,
+                                                         QTreeWidgetItem* pParent) const {
+    QTreeWidgetItem* pLevel = pParent != nullptr ? pParent : m_treeFolders->invisibleRootItem();
+    for (int i = 0; i < pLevel->childCount(); ++i) {
+        QTreeWidgetItem* pChild = pLevel->child(i);
+        const int nIndex = pChild->data(0, kFolderIndexRole).toInt();
+        if (theApp.m_arrFolders.at(nIndex).strName == strName) {
+            return pChild;
+        }
+    }
+    return nullptr;
+}
+
+BOOL CVelmoraSinglePSTFileDlg::CollectCheckedFolders() {
+    // A node with children counts as ticked only while all of them are ticked: a part-ticked
+    // node (which the iterator's own Checked filter would let through) is left out.
+    QStringList paths;
+    for (QTreeWidgetItemIterator it(m_treeFolders); *it != nullptr; ++it) {
+        if ((*it)->checkState(0) == Qt::Checked) {
+            paths.append(theApp.m_arrFolders.at((*it)->data(0, kFolderIndexRole).toInt()).strPath);
+        }
+    }
+    if (paths.isEmpty()) {
+        ShowMessage(kTextSelectFolders);
+        return FALSE;
+    }
+    theApp.m_arrSelectedFolders.append(paths);
+    return TRUE;
+}
+
+void CVelmoraSinglePSTFileDlg::OnClickedNext() {
+    if (RefuseWhileBusy(kTextStopToContinue)) {
+        return;
+    }
+    theApp.m_arrSelectedFolders.clear();
+    if (!CollectCheckedFolders()) {
+        return;
+    }
+    OpenNextPage(m_pSearchOptionDlg);
+}
+
+int CVelmoraSinglePSTFileDlg::OnLabelClicked() {
+    theApp.GetPrompts().ShowItemInFileManager(m_lblFileName->text());
+    return 1;
+}

@@ -23,7 +23,9 @@ BOOL CTessarineApp::InitInstance() {
     firstPage.Create();
     firstPage.show();
     QEventLoop loop;
+    m_pMainLoop = &loop;
     loop.exec();
+    m_pMainLoop = nullptr;
     // A worker may still be ending (after Stop): its page stays until it has.
     CWizardPage::WaitForAllWorkers();
     return FALSE;

@@ -6,6 +6,7 @@
 #include "platform/com/apartment.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QThread>
@@ -163,6 +164,8 @@ QString CTessarineApp::GetProgramFolder() const {
 void CTessarineApp::RequestQuit() {
     if (m_quitHandler) {
         m_quitHandler();
+    } else if (m_pMainLoop != nullptr) {
+        m_pMainLoop->exit(0);
     } else {
         QCoreApplication::exit(0);
     }

@@ -25,6 +25,7 @@
 #include <mutex>
 
 class CStoreSession;
+class QEventLoop;
 class QWidget;
 
 // One row of the file-list page's list: column 0 the store path, column 1 its size text.
@@ -156,6 +157,7 @@ private:
     QString m_strProgramFolder;
     std::function<QDateTime()> m_clock;
     std::function<void()> m_quitHandler;
+    QEventLoop* m_pMainLoop = nullptr; // the first page's loop while InitInstance runs
     std::unique_ptr<Prompts> m_pPrompts;
     std::mutex m_logMutex;
 };

@@ -241,17 +241,21 @@ void CWizardPage::StartWorker(std::function<void()> work) {
     WaitForWorker(); // a page runs one worker at a time
     m_bWorkerAlive.store(true);
     s_nAliveWorkers.fetch_add(1);
-    m_worker = std::thread([this, work = std::move(work)] {
+    const int generation = ++m_nWorkerGeneration;
+    m_worker = std::thread([this, generation, work = std::move(work)] {
         work();
         // Announce the end while the page is certainly alive (it waits for the flag below).
         QMetaObject::invokeMethod(
-            this, [this] { finishWorker(); }, Qt::QueuedConnection);
+            this, [this, generation] { finishWorker(generation); }, Qt::QueuedConnection);
         s_nAliveWorkers.fetch_sub(1);
         m_bWorkerAlive.store(false);
     });
 }
 
-void CWizardPage::finishWorker() {
+void CWizardPage::finishWorker(int nGeneration) {
+    if (nGeneration != m_nWorkerGeneration) {
+        return; // a later worker runs already; the earlier one was joined when it started
+    }
     if (!m_bWorkerAlive.load() && m_worker.joinable()) {
         m_worker.join();
     }
@@ -271,12 +275,19 @@ void CWizardPage::WaitForWorker() {
     if (!m_worker.joinable()) {
         return;
     }
-    // The worker may be waiting for this thread (a report line, a box): keep serving events.
+    // The worker may be waiting for this thread: it calls into this page (RunOnUiThread) or
+    // the application object (the file list's rows). Serve exactly those calls and nothing
+    // else, so that waiting is safe also while the page or its parent is being destroyed.
     while (m_bWorkerAlive.load()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
+        }
         QThread::msleep(1);
     }
-    m_worker.join();
+    if (m_worker.joinable()) { // the end notice may have joined it meanwhile
+        m_worker.join();
+    }
 }
 
 void CWizardPage::WaitForAllWorkers() {

@@ -243,7 +243,7 @@ private:
     void applyTheme();
     void setUpHelpMenu();
     void setUpSharedButtons();
-    void finishWorker();
+    void finishWorker(int nGeneration);
 
     int m_nTemplateId;
     PageOptions m_options;
@@ -253,5 +253,6 @@ private:
     bool m_bDragging = false;
     std::thread m_worker;
     std::atomic<bool> m_bWorkerAlive{false};
+    int m_nWorkerGeneration = 0; // user-interface thread only
     static std::atomic<int> s_nAliveWorkers;
 };

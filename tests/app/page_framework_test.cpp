@@ -130,7 +130,7 @@ TEST_F(PageFramework, NextRefusesAPathWhereNothingExists) {
               QStringList(2, "Please enter valid PST file to continue the process."));
 }
 
-TEST_F(PageFramework, NextBackNextReplacesTheNextPageAndLogsEachChoice) {
+TEST_F(PageFramework, NextStoresTheChoiceAndEachSingleFileNextIsLogged) {
     const QString folder = env.ProgramFolder(); // an existing folder passes the test
     page->m_editPstPath->setText(folder);
     page->m_btnNext->click();
@@ -141,26 +141,26 @@ TEST_F(PageFramework, NextBackNextReplacesTheNextPageAndLogsEachChoice) {
     EXPECT_FALSE(page->isVisible());
     EXPECT_EQ(theApp.m_strSinglePstPath, folder);
     EXPECT_EQ(theApp.m_nSourceMode, 1);
+    ASSERT_TRUE(WaitUntil([&] { return theApp.IsBusy() == 0 && !page->IsWorkerAliveInChain(); }));
 
-    first->GetDlgItem<QPushButton>(IDC_BACK)->click();
-    EXPECT_FALSE(first->isVisible());
-    EXPECT_TRUE(page->isVisible());
-    EXPECT_EQ(page->m_editPstPath->text(), folder);
-
+    first->hide(); // as Back does
+    page->show();
     page->m_btnNext->click();
     EXPECT_TRUE(first.isNull()); // the earlier next page is gone
     ASSERT_NE(page->m_pSinglePstDlg, nullptr);
     EXPECT_TRUE(page->m_pSinglePstDlg->isVisible());
+    ASSERT_TRUE(WaitUntil([&] { return theApp.IsBusy() == 0 && !page->IsWorkerAliveInChain(); }));
 
-    const QString selected = folder + " pst file is selected.\r\n";
-    EXPECT_EQ(LogText().count(selected), 2);
+    EXPECT_EQ(LogText().count(folder + " pst file is selected.\r\n"), 2);
 }
 
 TEST_F(PageFramework, ListModeLeavesTheSingleFilePageAlone) {
     page->m_editPstPath->setText(env.ProgramFolder());
     page->m_btnNext->click();
     QPointer<CWizardPage> single = page->m_pSinglePstDlg;
-    single->GetDlgItem<QPushButton>(IDC_BACK)->click();
+    ASSERT_TRUE(WaitUntil([&] { return theApp.IsBusy() == 0 && !page->IsWorkerAliveInChain(); }));
+    single->hide();
+    page->show();
 
     page->m_radioMultiplePst->click();
     page->m_btnNext->click();
@@ -171,14 +171,53 @@ TEST_F(PageFramework, ListModeLeavesTheSingleFilePageAlone) {
     EXPECT_EQ(LogText().count(" pst file is selected."), 1); // list mode writes no line
 }
 
+namespace {
+
+// A bare page of the chain: the frame, Back and a Next that opens another such page.
+class ChainPage : public CWizardPage {
+public:
+    explicit ChainPage(CWizardPage* pParent)
+        : CWizardPage(CPlaceholderPage::kTemplateId, pParent, PageOptions().Back(IDC_BACK)) {}
+    ChainPage* Next() { return OpenNextPage(m_pNextPage); }
+    ChainPage* m_pNextPage = nullptr;
+};
+
+} // namespace
+
+TEST_F(PageFramework, NextBackNextReplacesTheNextPageAndEveryPageAfterIt) {
+    ChainPage first(nullptr);
+    first.Create();
+    first.show();
+    ChainPage* second = first.Next();
+    QPointer<ChainPage> third = second->Next();
+    EXPECT_EQ(second->parentWidget(), &first);
+    EXPECT_TRUE(third->isVisible());
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_FALSE(first.isVisible());
+
+    third->GetDlgItem<QPushButton>(IDC_BACK)->click();
+    EXPECT_FALSE(third->isVisible());
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_FALSE(third.isNull()); // Back deletes nothing
+    second->GetDlgItem<QPushButton>(IDC_BACK)->click();
+    EXPECT_TRUE(first.isVisible());
+
+    QPointer<ChainPage> oldSecond = second;
+    ChainPage* newSecond = first.Next();
+    EXPECT_TRUE(oldSecond.isNull());
+    EXPECT_TRUE(third.isNull()); // went with the page that owned it
+    EXPECT_TRUE(newSecond->isVisible());
+    EXPECT_EQ(newSecond->m_pNextPage, nullptr);
+}
+
 TEST_F(PageFramework, BackRefusesWhileBusy) {
-    page->m_editPstPath->setText(env.ProgramFolder());
-    page->m_btnNext->click();
-    CWizardPage* next = page->m_pSinglePstDlg;
+    ChainPage first(nullptr);
+    first.Create();
+    ChainPage* next = first.Next();
     theApp.SetBusy(1);
     next->GetDlgItem<QPushButton>(IDC_BACK)->click();
     EXPECT_TRUE(next->isVisible());
-    EXPECT_FALSE(page->isVisible());
+    EXPECT_FALSE(first.isVisible());
     EXPECT_EQ(env.prompts->Texts(),
               QStringList{"Please stop the running process to continue the application."});
     theApp.SetBusy(0);

@@ -1,0 +1,314 @@
+// The run page's own side: the selection summary, the report, Close and Back while a run or
+// its worker is alive, the progress animation and the controls a worker drives.
+
+#include "app/pages/placeholder_page.h"
+#include "app/pages/velmora_duplicate_information_dlg4.h"
+#include "engine/store/store_session.h"
+#include "tests/common/app_test_environment.h"
+#include "tests/common/qstring_printer.h"
+#include "tests/common/wait_until.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QStringList LogLines(const QString& folder) {
+    theApp.CloseLogFile();
+    const QStringList logs = QDir(folder).entryList({"log_*.txt"});
+    if (logs.size() != 1) {
+        return {};
+    }
+    QFile file(folder + "/" + logs.first());
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll().mid(2);
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    QStringList lines = text.split("\r\n");
+    lines = lines.mid(2); // the asterisk line and the empty line
+    lines.removeLast();   // after the last line end
+    return lines;
+}
+
+class RunPage : public ::testing::Test {
+public:
+    void SetUp() override {
+        theApp.SetClock([] { return QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)); });
+        ASSERT_TRUE(theApp.CreateLogFile(nullptr));
+        fileList.setColumnCount(2);
+    }
+
+    CVelmoraDuplicateInformationDlg4* OpenPage() {
+        page = new CVelmoraDuplicateInformationDlg4(parent.get());
+        page->Create();
+        page->show();
+        return page;
+    }
+
+    void AddFileRow(const QString& path, const QString& size) {
+        new QTreeWidgetItem(&fileList, QStringList{path, size});
+    }
+
+    AppTestEnvironment env;
+    QTreeWidget fileList;
+    std::unique_ptr<CPlaceholderPage> parent = std::make_unique<CPlaceholderPage>(nullptr);
+    QPointer<CVelmoraDuplicateInformationDlg4> page;
+};
+
+struct SummaryCase {
+    const char* name;
+    std::function<void(RunPage&)> settings;
+    QStringList report; // every line of the report, in order
+    QStringList log;    // the lines that also reach the log
+};
+
+const QString kHead = " Selection summary to continue the process:";
+const QString kCriteria = " Selection criteria to remove duplicate items on the basis of : ";
+const QString kNewFiles = " Remove duplicate items in new PST file, the output saving path is: ";
+const QString kOriginal = "Remove duplicate items in original pst file(s)";
+const QString kAction = "Action to remove duplicate items: ";
+const QString kSame = "Search for duplicate items in same folder.";
+const QString kAcross = "Search for duplicate items across pst file.";
+const QString kDates = " Remove duplicate items in selected date range.";
+const QString kAttach =
+    "Attach pst file(s) in MS Outlook profile after removing the duplicate items.";
+
+std::vector<SummaryCase> SummaryCases() {
+    return {
+        {"ListOfThreeNewFiles",
+         [](RunPage& t) {
+             t.AddFileRow("/data/a.pst", "10");
+             t.AddFileRow("/data/b.pst", "20");
+             t.AddFileRow("/data/c.pst", "30");
+             theApp.SetFileList(&t.fileList);
+             theApp.m_nSourceMode = 2;
+             theApp.m_nSearchScope = 1;
+             theApp.m_strCriteriaText = "Text,Subject";
+             theApp.m_nOutputMode = 1;
+             theApp.m_strOutputFolder = "/out/";
+             theApp.m_strActionText = "Move to sub folder"; // ignored with new files
+             theApp.m_strSubFolderName = "Dups";
+         },
+         {kHead, " Total number of pst files: 3", " File Name: /data/a.pst",
+          " File Name: /data/b.pst", " File Name: /data/c.pst", kSame, kCriteria + "Text,Subject",
+          kNewFiles + "/out/"},
+         {kHead, kSame, kCriteria + "Text,Subject", kNewFiles + "/out/"}},
+        {"EmptyList",
+         [](RunPage& t) {
+             theApp.SetFileList(&t.fileList);
+             theApp.m_nSourceMode = 2;
+             theApp.m_nSearchScope = 2;
+             theApp.m_nOutputMode = 1;
+         },
+         {kHead, " Total number of pst files: 0", kAcross, kCriteria, kNewFiles},
+         {kHead, kAcross, kCriteria, kNewFiles}},
+        {"SingleFileMoveToSubFolderWithDatesAndProfile",
+         [](RunPage&) {
+             theApp.m_nSourceMode = 1;
+             theApp.m_strSinglePstPath = "/data/x.pst";
+             theApp.m_nSearchScope = 2;
+             theApp.m_bDateFilter = 1;
+             theApp.m_strCriteriaText = "Text";
+             theApp.m_nOutputMode = 2;
+             theApp.m_strActionText = "Move to sub folder";
+             theApp.m_strSubFolderName = "Dups";
+             theApp.m_bAddToProfile = 1;
+         },
+         {kHead, " Selected pst file: /data/x.pst", kAcross, kDates, kCriteria + "Text", kOriginal,
+          kAction + "Move to sub folder", "Folder name: Dups", kAttach},
+         {kHead, kAcross, kDates, kCriteria + "Text", kOriginal, kAction + "Move to sub folder",
+          "Folder name: Dups", kAttach}},
+        {"PutFlagHasNoFolderLine",
+         [](RunPage&) {
+             theApp.m_nSourceMode = 1;
+             theApp.m_strSinglePstPath = "/data/x.pst";
+             theApp.m_nSearchScope = 1;
+             theApp.m_nOutputMode = 2;
+             theApp.m_strActionText = "Put flag";
+             theApp.m_strSubFolderName = "Dups";
+         },
+         {kHead, " Selected pst file: /data/x.pst", kSame, kCriteria, kOriginal,
+          kAction + "Put flag"},
+         {kHead, kSame, kCriteria, kOriginal, kAction + "Put flag"}},
+        {"SubFolderActionComparedWithoutCase",
+         [](RunPage&) {
+             theApp.m_nSourceMode = 1;
+             theApp.m_nSearchScope = 1;
+             theApp.m_nOutputMode = 2;
+             theApp.m_strActionText = "copy TO sub FOLDER";
+             theApp.m_strSubFolderName = "Copies";
+         },
+         {kHead, " Selected pst file: ", kSame, kCriteria, kOriginal,
+          kAction + "copy TO sub FOLDER", "Folder name: Copies"},
+         {kHead, kSame, kCriteria, kOriginal, kAction + "copy TO sub FOLDER",
+          "Folder name: Copies"}},
+    };
+}
+
+} // namespace
+
+TEST_F(RunPage, SummaryLinesAndLogLinesFollowTheSettings) {
+    for (const SummaryCase& c : SummaryCases()) {
+        SCOPED_TRACE(c.name);
+        ResetRunSettings(theApp);
+        fileList.clear();
+        ASSERT_TRUE(theApp.CreateLogFile(nullptr));
+        c.settings(*this);
+        OpenPage();
+        EXPECT_EQ(page->GetReportText(), c.report.join("\r\n") + "\r\n");
+        EXPECT_EQ(LogLines(env.ProgramFolder()), c.log);
+        delete page;
+    }
+}
+
+TEST_F(RunPage, OpensIdleWithStopAndBarHidden) {
+    OpenPage();
+    EXPECT_EQ(page->windowTitle(), "Velmora Tessarine");
+    EXPECT_FALSE(page->m_ctrlProgress->isVisible());
+    EXPECT_EQ(page->m_ctrlProgress->value(), 0);
+    EXPECT_FALSE(page->m_btnStop->isVisible());
+    EXPECT_TRUE(page->m_btnRunTask->isEnabled());
+    EXPECT_TRUE(page->m_btnBack->isVisible());
+    EXPECT_EQ(page->m_btnRunTask->toolTip(), "Click Run task button to continue the process.");
+    EXPECT_EQ(page->m_btnStop->toolTip(), "Click Stop button to stop the running process.");
+    EXPECT_EQ(page->m_pSourceSession, nullptr);
+    EXPECT_EQ(page->m_pOutputSession, nullptr);
+    EXPECT_EQ(page->m_nTotalItems, 0);
+    EXPECT_TRUE(page->m_mapSeenKeys.empty());
+}
+
+TEST_F(RunPage, ReportLinesFromAWorkerArriveInOrder) {
+    CVelmoraDuplicateInformationDlg4* runPage = OpenPage();
+    const QString before = page->GetReportText();
+    page->StartWorker([runPage] {
+        for (int i = 0; i < 200; ++i) {
+            runPage->AppendReportLine(QString("line %1").arg(i));
+        }
+        runPage->ShowMessage("from the worker");
+    });
+    page->WaitForWorker();
+    QStringList expected;
+    for (int i = 0; i < 200; ++i) {
+        expected << QString("line %1").arg(i);
+    }
+    EXPECT_EQ(page->GetReportText(), before + expected.join("\r\n") + "\r\n");
+    const QList<PromptRecord> records = env.prompts->Records();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].owner, page.data());
+    EXPECT_EQ(records[0].caption, "Velmora Tessarine");
+}
+
+TEST_F(RunPage, CloseAndBackRefuseWhileBusyAndWhileTheWorkerEnds) {
+    CVelmoraDuplicateInformationDlg4* runPage = OpenPage();
+    const QString closeRefusal = "Please stop the running process to close the application.";
+    const QString backRefusal = "Please stop the running process to continue the application.";
+
+    theApp.SetBusy(1);
+    page->m_btnClose->click();
+    page->m_btnBack->click();
+    EXPECT_EQ(env.prompts->Texts(), (QStringList{closeRefusal, backRefusal}));
+
+    // After Stop the busy flag is 0, but the worker still ends its logons and reports.
+    std::atomic<bool> release{false};
+    page->StartWorker([runPage, &release] {
+        while (!release.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        runPage->AppendReportLine("Tessarine process completed successfully.");
+    });
+    theApp.SetBusy(0);
+    env.prompts->ClearRecords();
+    page->GetDlgItem<QPushButton>(IDC_CAPTION_CLOSE)->click();
+    page->m_btnBack->click();
+    EXPECT_EQ(env.prompts->Texts(), (QStringList{closeRefusal, backRefusal}));
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(parent->IsWorkerAliveInChain());
+    EXPECT_EQ(env.quitRequests, 0);
+
+    release = true;
+    ASSERT_TRUE(WaitUntil([&] { return !page->IsWorkerAlive(); }));
+    env.prompts->ClearRecords();
+    page->m_btnClose->click(); // now the question (answered No)
+    EXPECT_EQ(env.prompts->Texts(), QStringList{"Do you want to close the application?"});
+    page->m_btnBack->click();
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_TRUE(parent->isVisible());
+}
+
+TEST_F(RunPage, IsNeverDestroyedUnderItsWorker) {
+    CVelmoraDuplicateInformationDlg4* runPage = OpenPage();
+    std::atomic<bool> finished{false};
+    page->StartWorker([runPage, &finished] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        runPage->AppendReportLine("the worker's last line");
+        runPage->SetProgressPos(0);
+        finished = true;
+    });
+    parent.reset(); // deletes the run page with its parent
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(page.isNull());
+    EXPECT_EQ(CWizardPage::AliveWorkerCount(), 0);
+}
+
+TEST_F(RunPage, ProgressAnimationSweepsAndWrapsAround) {
+    OpenPage();
+    page->StartProgressAnimation();
+    EXPECT_TRUE(page->m_ctrlProgress->isVisible());
+    EXPECT_EQ(page->m_ctrlProgress->minimum(), 0);
+    EXPECT_EQ(page->m_ctrlProgress->maximum(), 1000);
+    EXPECT_TRUE(page->IsProgressAnimationRunning());
+    ASSERT_TRUE(WaitUntil([&] { return page->m_ctrlProgress->value() >= 2; }));
+
+    page->StopProgressAnimation();
+    page->m_ctrlProgress->setValue(999);
+    for (const int expected : {1000, 0, 1}) {
+        page->OnTimer(ID_PROGRESS_TIMER);
+        EXPECT_EQ(page->m_ctrlProgress->value(), expected);
+    }
+    page->OnTimer(ID_PROGRESS_TIMER + 1); // other timers leave the bar alone
+    EXPECT_EQ(page->m_ctrlProgress->value(), 1);
+    EXPECT_FALSE(page->IsProgressAnimationRunning());
+}
+
+TEST_F(RunPage, AWorkerDrivesTheControlsAndTheTimer) {
+    CVelmoraDuplicateInformationDlg4* runPage = OpenPage();
+    page->StartWorker([runPage] {
+        runPage->ShowStopButton(true);
+        runPage->EnableRunTask(false);
+        runPage->StartProgressAnimation();
+    });
+    page->WaitForWorker();
+    EXPECT_TRUE(page->m_btnStop->isVisible());
+    EXPECT_FALSE(page->m_btnRunTask->isEnabled());
+    EXPECT_TRUE(page->IsProgressAnimationRunning()); // the timer runs on this thread
+
+    int position = -1;
+    page->StartWorker([runPage, &position] {
+        runPage->StopProgressAnimation();
+        runPage->SetProgressRange(0, 40);
+        runPage->SetProgressPos(25);
+        position = runPage->GetProgressPos();
+        runPage->ShowProgressBar(false);
+        runPage->ShowStopButton(false);
+        runPage->EnableRunTask(true);
+    });
+    page->WaitForWorker();
+    EXPECT_EQ(position, 25);
+    EXPECT_FALSE(page->IsProgressAnimationRunning());
+    EXPECT_EQ(page->m_ctrlProgress->maximum(), 40);
+    EXPECT_FALSE(page->m_ctrlProgress->isVisible());
+    EXPECT_FALSE(page->m_btnStop->isVisible());
+    EXPECT_TRUE(page->m_btnRunTask->isEnabled());
+}
+
+TEST_F(RunPage, SafeReleaseDispatchTakesNullAndEmptySessions) {
+    OpenPage();
+    page->SafeReleaseDispatch(nullptr);
+    page->SafeReleaseDispatch(new CStoreSession());
+    SUCCEED();
+}

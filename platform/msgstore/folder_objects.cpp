@@ -5,6 +5,8 @@
 namespace {
 
 constexpr QLatin1StringView kDefaultFolderClass("IPM.Note");
+constexpr QLatin1StringView kFolderClassPrefix("IPF.");
+constexpr QLatin1StringView kItemClassPrefix("IPM.");
 
 } // namespace
 
@@ -85,10 +87,18 @@ VARIANT FolderCollectionObject::findFolder(const CallArgs& args) {
     return NewObjectResult<FolderObject>(m_store, children[index - 1].id);
 }
 
+// A folder class ("IPF.Task") names the kind of folder; the folder then holds items of the
+// matching class ("IPM.Task"), which is what GetItemClass reports. Any other text is taken as
+// the item class itself, and without one the folder takes its parent's kind.
 VARIANT FolderCollectionObject::createFolder(const CallArgs& args) {
+    StoreDatabase& database = m_store->database();
     QString itemClass = args.textOr(1, QString());
+    if (itemClass.startsWith(kFolderClassPrefix) && itemClass.size() > kFolderClassPrefix.size())
+        itemClass = kItemClassPrefix + itemClass.mid(kFolderClassPrefix.size());
+    if (itemClass.isEmpty())
+        itemClass = database.folder(m_parentId).itemClass;
     if (itemClass.isEmpty())
         itemClass = kDefaultFolderClass;
-    const qint64 id = m_store->database().createFolder(m_parentId, args.text(0), itemClass);
+    const qint64 id = database.createFolder(m_parentId, args.text(0), itemClass);
     return NewObjectResult<FolderObject>(m_store, id);
 }

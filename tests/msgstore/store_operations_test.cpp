@@ -138,17 +138,33 @@ TEST_F(StoreOperationsTest, PathsAndFolderLookUps) {
 
 TEST_F(StoreOperationsTest, CreateFolderWithAndWithoutClass) {
     CFolderCollection children(m_inbox.GetSubFolderCollection());
-    CStoreFolder plain(children.CreateFolder(QStringLiteral("Plain"), VARIANT::missing()));
-    CStoreFolder tasks(children.CreateFolder(QStringLiteral("Jobs"),
-                                             VARIANT::fromBstr(QStringLiteral("IPM.Task"))));
-    EXPECT_EQ(plain.GetItemClass(), QStringLiteral("IPM.Note"));
-    EXPECT_EQ(tasks.GetItemClass(), QStringLiteral("IPM.Task"));
-    EXPECT_EQ(tasks.GetFullPath(), QStringLiteral("\\\\Mail\\Inbox\\Jobs"));
-    EXPECT_EQ(children.GetCount(), 2);
+    const struct {
+        const char* name;
+        VARIANT folderClass;
+        const char* itemClass;
+    } cases[] = {
+        {"Plain", VARIANT::missing(), "IPM.Note"}, // the parent's kind
+        {"Jobs", VARIANT::fromBstr(QStringLiteral("IPF.Task")), "IPM.Task"},
+        {"Log", VARIANT::fromBstr(QStringLiteral("IPM.Journal")), "IPM.Journal"},
+        {"Odd", VARIANT::fromBstr(QStringLiteral("Custom")), "Custom"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CStoreFolder folder(children.CreateFolder(QString::fromUtf8(c.name), c.folderClass));
+        EXPECT_EQ(folder.GetItemClass(), QString::fromUtf8(c.itemClass));
+        EXPECT_EQ(folder.GetFullPath(),
+                  QStringLiteral("\\\\Mail\\Inbox\\") + QString::fromUtf8(c.name));
+        EXPECT_NO_THROW(folder.Commit());
+    }
+    EXPECT_EQ(children.GetCount(), 4);
     // A second folder of the same name is refused.
     EXPECT_EQ(children.CreateFolder(QStringLiteral("Plain"), VARIANT::missing()), nullptr);
-    EXPECT_NO_THROW(plain.Commit());
-    EXPECT_EQ(FindSampleFolder(snapshot().top, {QStringLiteral("Inbox")})->subFolders.size(), 2u);
+    // Without a class, a folder below a task folder is a task folder too.
+    CStoreFolder jobs = subFolder(m_inbox, QStringLiteral("Jobs"));
+    CStoreFolder sub(CFolderCollection(jobs.GetSubFolderCollection())
+                         .CreateFolder(QStringLiteral("Sub"), VARIANT::missing()));
+    EXPECT_EQ(sub.GetItemClass(), QStringLiteral("IPM.Task"));
+    EXPECT_EQ(FindSampleFolder(snapshot().top, {QStringLiteral("Inbox")})->subFolders.size(), 4u);
 }
 
 TEST_F(StoreOperationsTest, NewItemAndPropertyWritesWaitForCommit) {

@@ -3,8 +3,9 @@
 //   (a) opening each store through the wrappers (median of repeated opens),
 //   (b) walking every folder and item through the wrappers, reading subject, sender e-mail,
 //       sender name, receiver name, sending time, body and attachment count,
-//   (c) the same walk straight on the SQLite C API (the floor),
-// and prints items per second for (b) and (c), the ratio (b)/(c) of their times, the ratio
+//   (c) the same walk straight on the SQLite C API (the floor);
+// (b) and (c) run on the large store three times each, alternately, and the best of each
+// counts. It prints items per second for (b) and (c), the ratio (b)/(c) of their times, the ratio
 // of the open times (200k / 2k) and the peak memory of each walk.
 
 #include "engine/store/store_objects.h"
@@ -229,8 +230,18 @@ int main(int argc, char** argv) {
     walkDirectly(small);
     walkDirectly(large);
     const WalkResult wrapSmall = walkThroughWrappers(small);
-    const WalkResult wrapLarge = walkThroughWrappers(large);
-    const WalkResult directLarge = walkDirectly(large);
+    // Alternate the two large walks and keep the faster of three each, so a busy machine
+    // does not tilt the ratio.
+    WalkResult wrapLarge;
+    WalkResult directLarge;
+    for (int round = 0; round < 3; ++round) {
+        const WalkResult wrapped = walkThroughWrappers(large);
+        const WalkResult direct = walkDirectly(large);
+        if (round == 0 || wrapped.seconds < wrapLarge.seconds)
+            wrapLarge = wrapped;
+        if (round == 0 || direct.seconds < directLarge.seconds)
+            directLarge = direct;
+    }
 
     if (wrapLarge.checksum != directLarge.checksum || wrapLarge.items != 200000)
         std::printf("warning: the two walks read different data (%lld vs %lld)\n",

@@ -96,10 +96,13 @@ void CTessarineDlg::SetUpFileList() {
     m_listFiles->setColumnWidth(1, 400);
     m_listFiles->setIconSize(QSize(16, 16));
     m_listFiles->setAllColumnsShowFocus(true);
-    // Grid lines between the rows and columns of the report.
-    m_listFiles->setStyleSheet(QStringLiteral(
-        "QTreeView::item { border-right: 1px solid palette(mid); border-bottom: 1px solid "
-        "palette(mid); }"));
+    // Grid lines between the rows and columns of the report; selected rows keep the usual
+    // highlight.
+    m_listFiles->setStyleSheet(
+        QStringLiteral("QTreeView::item { border-right: 1px solid palette(mid); "
+                       "border-bottom: 1px solid palette(mid); }"
+                       "QTreeView::item:selected { background: palette(highlight); "
+                       "color: palette(highlighted-text); }"));
 }
 
 void CTessarineDlg::SetUpButtons() {

@@ -1,0 +1,1 @@
+vt_add_layer_tests(e2e vt_program vt_msgstore vt_sample_store)

@@ -17,6 +17,10 @@ struct PictureCase {
     int picture;
 };
 
+void PrintTo(const PictureCase& c, std::ostream* os) {
+    *os << '"' << c.piece << '"';
+}
+
 class FolderPictureTest : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(FolderPictureTest, ChosenByName) {
@@ -47,6 +51,10 @@ struct PathCase {
     const char* path;
     QStringList pieces;
 };
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << '"' << c.path << '"';
+}
 
 class FolderPathTest : public ::testing::TestWithParam<PathCase> {};
 

@@ -142,6 +142,12 @@ void CVelmoraSearchOptionDlg2::SetUpRangeList() {
     m_listRanges->setAllColumnsShowFocus(true);
     m_listRanges->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_listRanges->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Grid lines between the rows and columns; selected rows keep the usual highlight.
+    m_listRanges->setStyleSheet(
+        QStringLiteral("QTreeView::item { border-right: 1px solid palette(mid); "
+                       "border-bottom: 1px solid palette(mid); }"
+                       "QTreeView::item:selected { background: palette(highlight); "
+                       "color: palette(highlighted-text); }"));
 }
 
 // The picker shows the date only; its value keeps the clock time at which it was made.

@@ -252,6 +252,7 @@ BOOL CTessarineDlg::IsNotListed(QString strPath) const {
 void CTessarineDlg::AppendRow(const QString& strPath, bool bWithIcon) {
     auto* pRow = new QTreeWidgetItem(m_listFiles, QStringList{strPath});
     pRow->setData(0, kSameFileKeyRole, SameFileKey(strPath));
+    pRow->setToolTip(0, strPath);
     if (bWithIcon) {
         pRow->setIcon(0, m_imageList);
     }

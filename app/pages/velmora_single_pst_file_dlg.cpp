@@ -238,7 +238,9 @@ void CVelmoraSinglePSTFileDlg::AddFolderNode(int nIndex) {
             pParent = pExisting;
             continue;
         }
-        auto* pNode = new QTreeWidgetItem(QStringList{FolderNodeText(strPiece, record.nItemCount)});
+        const QString strText = FolderNodeText(strPiece, record.nItemCount);
+        auto* pNode = new QTreeWidgetItem(QStringList{strText});
+        pNode->setToolTip(0, strText);
         pNode->setIcon(0, m_imgFolders.at(FolderPictureIndex(strPiece)));
         pNode->setFlags(pNode->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
         pNode->setCheckState(0, Qt::Unchecked);

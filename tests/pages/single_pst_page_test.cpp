@@ -50,7 +50,8 @@ protected:
         store.top = TestFolder(QString(), 1,
                                {TestFolder(QStringLiteral("INBOX"), 3,
                                            {TestFolder(QStringLiteral("research"), 2),
-                                            TestFolder(QStringLiteral("My Search Results"), 0)}),
+                                            TestFolder(QStringLiteral("My Search Results"), 0),
+                                            TestFolder(QStringLiteral("Research"), 1)}),
                                 TestFolder(QStringLiteral("Deleted Items"), 0),
                                 TestFolder(QStringLiteral("Calendar"), 0,
                                            {TestFolder(QStringLiteral("Holidays"), 4)})});
@@ -147,14 +148,14 @@ TEST_F(SinglePstPage, LoadsSizeFormatTotalsAndATickedExpandedTree) {
     EXPECT_EQ(page->m_stcFileSize->text(), size);
     EXPECT_EQ(theApp.m_strSinglePstSize, size);
     EXPECT_EQ(page->m_stcFileType->text(), "UNICODE");
-    EXPECT_EQ(page->m_stcTotalMails->text(), "10");
-    EXPECT_EQ(page->m_stcTotalFolders->text(), "7");
+    EXPECT_EQ(page->m_stcTotalMails->text(), "11");
+    EXPECT_EQ(page->m_stcTotalFolders->text(), "8");
     EXPECT_EQ(page->m_lblFileName->text(), path);
     EXPECT_FALSE(page->m_ctrlProgress->isVisible());
     EXPECT_FALSE(page->IsProgressAnimationRunning());
     EXPECT_EQ(theApp.IsBusy(), 0);
 
-    ASSERT_EQ(theApp.m_arrFolders.size(), 7);
+    ASSERT_EQ(theApp.m_arrFolders.size(), 8);
     EXPECT_EQ(theApp.m_arrFolders[0].strPath, "\\\\Mail");
     EXPECT_EQ(theApp.m_arrFolders[2].strPath, "\\\\Mail\\INBOX\\research");
     EXPECT_EQ(theApp.m_arrFolders[2].strName, "research");
@@ -172,6 +173,8 @@ TEST_F(SinglePstPage, LoadsSizeFormatTotalsAndATickedExpandedTree) {
         {"INBOX[3]", 1, true, true, kPictureInbox},
         {"research[2]", 2, false, true, kPictureFolder},
         {"My Search Results", 2, false, false, kPictureSearch},
+        // A sibling whose name differs only in case is a node of its own.
+        {"Research[1]", 2, false, true, kPictureFolder},
         {"Deleted Items", 1, false, false, kPictureDeletedItems},
         {"Calendar", 1, true, false, kPictureCalendar},
         {"Holidays[4]", 2, false, true, kPictureFolder},
@@ -188,8 +191,8 @@ TEST_F(SinglePstPage, LoadsSizeFormatTotalsAndATickedExpandedTree) {
     }
 
     EXPECT_EQ(LogLines().mid(1), (QStringList{"PST file size: " + size, "PST file type: UNICODE",
-                                              "Total number of emails in selected pst file: 10",
-                                              "Total number of folders in selected pst file: 7"}));
+                                              "Total number of emails in selected pst file: 11",
+                                              "Total number of folders in selected pst file: 8"}));
 }
 
 TEST_F(SinglePstPage, NextSelectsTheFullyTickedFoldersInTreeOrder) {
@@ -199,8 +202,9 @@ TEST_F(SinglePstPage, NextSelectsTheFullyTickedFoldersInTreeOrder) {
     page->m_btnNext->click();
     EXPECT_EQ(theApp.m_arrSelectedFolders,
               (QStringList{"\\\\Mail", "\\\\Mail\\INBOX", "\\\\Mail\\INBOX\\research",
-                           "\\\\Mail\\INBOX\\My Search Results", "\\\\Mail\\Deleted Items",
-                           "\\\\Mail\\Calendar", "\\\\Mail\\Calendar\\Holidays"}));
+                           "\\\\Mail\\INBOX\\My Search Results", "\\\\Mail\\INBOX\\Research",
+                           "\\\\Mail\\Deleted Items", "\\\\Mail\\Calendar",
+                           "\\\\Mail\\Calendar\\Holidays"}));
     ASSERT_NE(page->m_pSearchOptionDlg, nullptr);
     EXPECT_TRUE(page->m_pSearchOptionDlg->isVisible());
     EXPECT_FALSE(page->isVisible());
@@ -214,15 +218,16 @@ TEST_F(SinglePstPage, NextSelectsTheFullyTickedFoldersInTreeOrder) {
     EXPECT_EQ(NodeByText(*page, "INBOX[3]")->checkState(0), Qt::PartiallyChecked);
     page->m_btnNext->click();
     EXPECT_EQ(theApp.m_arrSelectedFolders,
-              (QStringList{"\\\\Mail\\INBOX\\My Search Results", "\\\\Mail\\Deleted Items",
-                           "\\\\Mail\\Calendar", "\\\\Mail\\Calendar\\Holidays"}));
+              (QStringList{"\\\\Mail\\INBOX\\My Search Results", "\\\\Mail\\INBOX\\Research",
+                           "\\\\Mail\\Deleted Items", "\\\\Mail\\Calendar",
+                           "\\\\Mail\\Calendar\\Holidays"}));
     EXPECT_TRUE(firstNext.isNull()); // replaced by a new search-options page
     EXPECT_NE(page->m_pSearchOptionDlg, nullptr);
 }
 
 TEST_F(SinglePstPage, TopFolderWithoutSubFoldersGivesOneUntickedNode) {
     SampleStore store;
-    store.displayName = QStringLiteral("Solo");
+    store.displayName = QStringLiteral("R&D <b>Solo</b>"); // shown as it is, no markup
     store.top = TestFolder(QString(), 2);
     const QString path = TempPath(QStringLiteral("solo.pst"));
     WriteTestStore(path, store);
@@ -231,7 +236,7 @@ TEST_F(SinglePstPage, TopFolderWithoutSubFoldersGivesOneUntickedNode) {
 
     const QList<NodeView> nodes = Nodes(*page);
     ASSERT_EQ(nodes.size(), 1);
-    EXPECT_EQ(nodes[0].text, "Solo[2]");
+    EXPECT_EQ(nodes[0].text, "R&D <b>Solo</b>[2]");
     EXPECT_EQ(nodes[0].check, Qt::Unchecked);
 
     page->m_btnNext->click();
@@ -242,7 +247,7 @@ TEST_F(SinglePstPage, TopFolderWithoutSubFoldersGivesOneUntickedNode) {
 
     page->m_treeFolders->topLevelItem(0)->setCheckState(0, Qt::Checked);
     page->m_btnNext->click();
-    EXPECT_EQ(theApp.m_arrSelectedFolders, QStringList{"\\\\Solo"});
+    EXPECT_EQ(theApp.m_arrSelectedFolders, QStringList{"\\\\R&D <b>Solo</b>"});
 }
 
 TEST_F(SinglePstPage, DamagedOrMissingFileShowsUnknownAndAnEmptyTree) {
@@ -257,7 +262,9 @@ TEST_F(SinglePstPage, DamagedOrMissingFileShowsUnknownAndAnEmptyTree) {
         QFile file(vanished);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    for (const QString& path : {damaged, vanished}) {
+    const QString folder = TempPath(QStringLiteral("folder.pst"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& path : {damaged, vanished, folder}) {
         SCOPED_TRACE(path.toStdString());
         CVelmoraSinglePSTFileDlg* page = Open(path);
         ASSERT_NE(page, nullptr);

@@ -195,7 +195,7 @@ void CTessarineApp::ShowHelpFile() {
 #define VT_SALES_MAIL "sales@velmora-tessarine.example.org"
 #endif
 #ifndef VT_RIGHTS_NOTICE
-#define VT_RIGHTS_NOTICE "Copyright (C) Velmora Tessarine developers. All rights reserved."
+#define VT_RIGHTS_NOTICE "(C) Velmora Tessarine developers"
 #endif
 
 QUrl CTessarineApp::GetProductPageUrl() const {

@@ -71,13 +71,17 @@ QWidget* MakeCaptionButton(const ControlTemplate& control, QWidget* page) {
     return button;
 }
 
-QWidget* MakeLabel(const ControlTemplate& control, QWidget* page) {
-    auto* label = new QLabel(control.strText, page);
+void AlignText(const ControlTemplate& control, QLabel* label) {
     if (control.HasStyle(QStringLiteral("center"))) {
         label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     } else if (control.HasStyle(QStringLiteral("right"))) {
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
+}
+
+QWidget* MakeLabel(const ControlTemplate& control, QWidget* page) {
+    auto* label = new QLabel(control.strText, page);
+    AlignText(control, label);
     if (control.HasStyle(QStringLiteral("multiline"))) {
         label->setWordWrap(true);
         label->setAlignment(label->alignment() | Qt::AlignTop);
@@ -155,6 +159,7 @@ QWidget* MakeLink(const ControlTemplate& control, QWidget* page) {
     link->setOpenExternalLinks(false);
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     link->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(control.strText.toHtmlEscaped()));
+    AlignText(control, link);
     return link;
 }
 

@@ -134,7 +134,7 @@ QIcon PageImage(int nResourceId) {
 QPalette DarkPalette() {
     QPalette palette;
     const QColor window(0x24, 0x27, 0x2D);
-    const QColor base(0x1A, 0x1C, 0x21);
+    const QColor base(0x2C, 0x30, 0x37);
     const QColor button(0x33, 0x37, 0x3F);
     const QColor disabledText(0x80, 0x84, 0x8C);
     palette.setColor(QPalette::Window, window);

@@ -40,9 +40,9 @@ BOOL CVelmoraAboutDlg::OnInitDialog() {
 void CVelmoraAboutDlg::SetUpLink(QLabel* pLink, const QString& strPrefix, const QString& strAddress,
                                  const QString& strToolTip) {
     // The link shows its own address; a click hands prefix and address to the desktop.
-    pLink->setText(
-        QStringLiteral("<a href=\"%1\">%2</a>")
-            .arg(QString(strPrefix + strAddress).toHtmlEscaped(), strAddress.toHtmlEscaped()));
+    pLink->setText(QStringLiteral("<a href=\"%1\"><span style=\"color: %3;\">%2</span></a>")
+                       .arg(QString(strPrefix + strAddress).toHtmlEscaped(),
+                            strAddress.toHtmlEscaped(), palette().color(QPalette::Link).name()));
     pLink->setToolTip(strToolTip);
     pLink->setFocusPolicy(Qt::NoFocus);
     connect(pLink, &QLabel::linkActivated, this,

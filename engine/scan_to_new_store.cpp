@@ -6,6 +6,7 @@
 #include "app/pages/velmora_duplicate_information_dlg4.h"
 #include "app/tessarine_app.h"
 #include "engine/duplicate_key.h"
+#include "engine/report_batch.h"
 #include "engine/store/store_objects.h"
 
 namespace {
@@ -67,6 +68,9 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderToNewPst(CStoreSession* pSource
                                                           CStoreSession* pOutputSession,
                                                           QString strFolderPath,
                                                           QString strSourceRootPath) {
+    // Lines and progress of the item loop go to the page in batches (see CReportBatch); a
+    // batch is always handed over before a line that is reported directly.
+    CReportBatch batch(*this);
     // Any exception ends this folder's scan silently; what was copied so far stays.
     try {
         CItemCollection sourceItems = ItemsOfFolderAt(*pSourceSession, strFolderPath);
@@ -94,14 +98,16 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderToNewPst(CStoreSession* pSource
                 if (m_itLastKey == m_mapSeenKeys.end()) {
                     CopyItemInto(item, strMessageClass, destinationItems);
                     m_mapSeenKeys.emplace(key, static_cast<int>(i));
-                    ReportAndLog(SavingEmailLine(i, nCount));
+                    batch.AddLine(SavingEmailLine(i, nCount));
                 } else {
                     ++nDuplicates;
                 }
             }
-            SetProgressPos(static_cast<int>(i));
+            batch.SetProgressPos(static_cast<int>(i));
             item.ReleaseDispatch();
+            batch.FlushWhenDue();
         }
+        batch.Flush();
         ReportAndLog(kDuplicatesLabel + QString::number(nDuplicates));
         sourceItems.ReleaseDispatch();
         destinationItems.ReleaseDispatch();

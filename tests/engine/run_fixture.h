@@ -61,14 +61,6 @@ inline SampleStore TwoFolderStore(const QString& displayName, std::vector<Sample
     return store;
 }
 
-// The tree of a TwoFolderStore as the tree copy makes it: "Deleted Items" comes with every new
-// store, the other folders are made with the folder class of their default item class.
-inline QStringList TwoFolderTreeAsCopied() {
-    return {QStringLiteral("Deleted Items:IPM.Note"), QStringLiteral("Inbox:IPF.Note"),
-            QStringLiteral("Sent Items:IPF.Note"),
-            QStringLiteral("Sent Items/Tasks Here:IPF.Task")};
-}
-
 inline QStringList Subjects(const SampleFolder* folder) {
     QStringList subjects;
     if (folder != nullptr)

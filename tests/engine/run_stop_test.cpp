@@ -36,32 +36,37 @@ TEST_F(RunStopTest, StopBeforeTheFirstFileOfAListProcessesAndAttachesNothing) {
     EXPECT_TRUE(PageIsIdle());
 }
 
+// Stop while the second folder is being processed: the output keeps the whole tree and the
+// first folder's items, the second folder gets its lines and nothing else.
 TEST_F(RunStopTest, StopInTheFolderLoopKeepsTheTreeAndTheItemsSoFar) {
     const QString source = WriteStoreFile(QStringLiteral("src/mail.pst"), MailStore());
     SelectSingleFile(source, QStringLiteral("Mail"),
                      {QStringLiteral("Inbox"), QStringLiteral("Sent Items")});
     const QString out = UseOutputFolder();
     theApp.m_bAddToProfile = 1;
-    StopWhenReportShows(QStringLiteral("Saving email:  [1/3]"));
+    StopWhenReportShows(QStringLiteral("Sent Items folder is processing"));
 
     RunAndWait();
 
     const QStringList lines = ReportRunLines();
-    ASSERT_GE(lines.size(), 5);
-    // The current item is finished, the folder's closing line written, no further folder.
-    EXPECT_EQ(lines.mid(lines.size() - 5),
-              (QStringList{QStringLiteral("Total number of emails in folder: 3"),
-                           QStringLiteral("Saving email:  [1/3]"),
-                           QStringLiteral("Number of duplicate items found: 0"),
-                           QStringLiteral("Attach pst file in ms outlook."), kCompleted}));
-    EXPECT_TRUE(lines.filter(QStringLiteral("Sent Items folder is processing")).isEmpty());
+    ASSERT_GE(lines.size(), 8);
+    // The folder's scan sees the Stop before its first item; no further folder is started.
+    EXPECT_EQ(
+        lines.mid(lines.size() - 8),
+        (QStringList{QStringLiteral("Saving email:  [1/3]"), QStringLiteral("Saving email:  [3/3]"),
+                     QStringLiteral("Number of duplicate items found: 1"),
+                     QStringLiteral("\\\\Mail\\Sent Items folder is processing...."),
+                     QStringLiteral("Total number of emails in folder: 1"),
+                     QStringLiteral("Number of duplicate items found: 0"),
+                     QStringLiteral("Attach pst file in ms outlook."), kCompleted}));
     EXPECT_EQ(m_prompts.Texts(), (QStringList{kStopQuestion, kCompleted}));
 
     const std::optional<SampleStore> output = ReadStoreSnapshot(out + QStringLiteral("mail.pst"));
     ASSERT_TRUE(output.has_value());
-    EXPECT_EQ(TreeShape(output->top), TwoFolderTreeAsCopied());
+    EXPECT_EQ(TreeShape(output->top), TreeShape(MailStore().top));
     EXPECT_EQ(Subjects(FindSampleFolder(output->top, {QStringLiteral("Inbox")})),
-              QStringList{QStringLiteral("A")});
+              (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_TRUE(Subjects(FindSampleFolder(output->top, {QStringLiteral("Sent Items")})).isEmpty());
     EXPECT_EQ(AttachedUnder(TestFolder()),
               (QList<AttachedStore>{{out + QStringLiteral("mail.pst"), QStringLiteral("Mail")}}));
     EXPECT_TRUE(PageIsIdle());
@@ -72,7 +77,7 @@ TEST_F(RunStopTest, StopAnsweredNoChangesNothing) {
     SelectSingleFile(source, QStringLiteral("Mail"),
                      {QStringLiteral("Inbox"), QStringLiteral("Sent Items")});
     const QString out = UseOutputFolder();
-    StopWhenReportShows(QStringLiteral("Saving email:  [1/3]"), PromptAnswer::No);
+    StopWhenReportShows(QStringLiteral("Inbox folder is processing"), PromptAnswer::No);
 
     RunAndWait();
 
@@ -96,7 +101,7 @@ TEST_F(RunStopTest, PageStaysAliveUntilTheStoppedWorkerHasEnded) {
     UseOutputFolder();
     SetRunPauseScale(0.2); // the 2000 ms pause after the file takes 400 ms
     OpenRunPage();
-    StopWhenReportShows(QStringLiteral("Saving email:  [1/3]"));
+    StopWhenReportShows(QStringLiteral("Inbox folder is processing"));
     m_page->OnClickedRunTask();
     ASSERT_TRUE(WaitUntil([] { return theApp.IsBusy() == 0; }));
     EXPECT_TRUE(m_page->IsWorkerAlive());

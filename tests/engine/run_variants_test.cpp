@@ -74,7 +74,7 @@ TEST_F(RunVariantsTest, NewStoreSingleCopiesFirstOccurrencesIntoTheSameTree) {
     const SampleStore before = MailStore();
     const SampleStore output = Snapshot(out + QStringLiteral("mail.pst"));
     EXPECT_EQ(output.displayName, QStringLiteral("Mail"));
-    EXPECT_EQ(TreeShape(output.top), TwoFolderTreeAsCopied());
+    EXPECT_EQ(TreeShape(output.top), TreeShape(before.top));
     const SampleFolder* inbox = FindSampleFolder(output.top, {QStringLiteral("Inbox")});
     ASSERT_NE(inbox, nullptr);
     ASSERT_EQ(inbox->items.size(), 2u);

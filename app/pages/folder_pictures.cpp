@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QtMath>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -198,9 +200,18 @@ void DrawRecycleBin(QPainter& p) {
     p.setPen(QPen(green, 1.2, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     const QRectF loop(5, 6.5, 6, 6);
-    p.drawArc(loop, 30 * 16, 100 * 16);
-    p.drawArc(loop, 150 * 16, 100 * 16);
-    p.drawArc(loop, 270 * 16, 100 * 16);
+    // Three arcs, each ending in an arrowhead that points along the loop.
+    for (const int startAngle : {30, 150, 270}) {
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(loop, startAngle * 16, 95 * 16);
+        const double end = qDegreesToRadians(double(startAngle + 95));
+        const QPointF tip(loop.center().x() + 3 * std::cos(end),
+                          loop.center().y() - 3 * std::sin(end));
+        const QPointF along(-std::sin(end), -std::cos(end)); // direction of travel on screen
+        const QPointF across(std::cos(end), -std::sin(end));
+        p.setBrush(green);
+        p.drawPolygon(QPolygonF{tip + along * 1.6, tip + across * 1.2, tip - across * 1.2});
+    }
 }
 
 void DrawRssEmblem(QPainter& p, const QRectF& r) {

@@ -7,6 +7,8 @@
 #include "engine/duplicate_key.h"
 #include "engine/store/store_objects.h"
 
+#include <algorithm>
+
 namespace {
 
 // Removal modes and flag state as the store defines them.
@@ -104,7 +106,11 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
         ReportAndLog(QStringLiteral("Total number of emails in folder: ") + QString::number(count));
 
         const CMd5Digest md5;
-        for (std::uint32_t i = 1; i <= static_cast<std::uint32_t>(count); ++i) {
+        const auto last = static_cast<std::uint32_t>(count);
+        // The bar cannot show more than about a thousand steps, and each move waits for the
+        // user-interface thread; in big folders it moves every thousandth of the count.
+        const std::uint32_t progressStep = std::max<std::uint32_t>(1, last / 1000);
+        for (std::uint32_t i = 1; i <= last; ++i) {
             if (theApp.IsBusy() == 0)
                 break;
             CStoreItem item(items.GetItemAt(VARIANT::fromUI4(i)));
@@ -121,7 +127,8 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
                     ++nDuplicates;
                 }
             }
-            SetProgressPos(static_cast<int>(i));
+            if (i % progressStep == 0 || i == last)
+                SetProgressPos(static_cast<int>(i));
             ReleaseQuietly(item);
         }
 

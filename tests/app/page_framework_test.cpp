@@ -81,6 +81,13 @@ TEST_F(PageFramework, RadiosKeepExactlyOneTickedAndThePathSurvives) {
 
 TEST_F(PageFramework, EnterAndEscapeDoNothing) {
     page->m_editPstPath->setText(env.ProgramFolder());
+    // Also a default button that a page might add by hand is not pressed.
+    auto* defaultButton = new QPushButton("default", page.get());
+    defaultButton->setAutoDefault(true);
+    defaultButton->setDefault(true);
+    defaultButton->show();
+    bool pressed = false;
+    QObject::connect(defaultButton, &QPushButton::clicked, [&] { pressed = true; });
     for (QWidget* target :
          {static_cast<QWidget*>(page.get()), static_cast<QWidget*>(page->m_editPstPath),
           static_cast<QWidget*>(page->m_btnNext), static_cast<QWidget*>(page->m_btnClose)}) {
@@ -90,6 +97,7 @@ TEST_F(PageFramework, EnterAndEscapeDoNothing) {
         }
     }
     EXPECT_TRUE(page->isVisible());
+    EXPECT_FALSE(pressed);
     EXPECT_EQ(page->m_pSinglePstDlg, nullptr);
     EXPECT_TRUE(env.prompts->Texts().isEmpty());
     EXPECT_EQ(env.quitRequests, 0);

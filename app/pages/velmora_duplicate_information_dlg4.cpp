@@ -111,6 +111,7 @@ void CVelmoraDuplicateInformationDlg4::AppendReportLine(QString strLine) {
         QTextCharFormat black;
         black.setForeground(Qt::black);
         cursor.insertText(strLine + QLatin1Char('\n'), black);
+        m_ctrlReport->setTextCursor(cursor); // the caret follows the text, as after a paste
         const int added = m_ctrlReport->document()->blockCount() - linesBefore;
         QScrollBar* bar = m_ctrlReport->verticalScrollBar();
         bar->setValue(bar->value() + added);

@@ -161,6 +161,8 @@ TEST_F(RunPage, SummaryLinesAndLogLinesFollowTheSettings) {
         c.settings(*this);
         OpenPage();
         EXPECT_EQ(page->GetReportText(), c.report.join("\r\n") + "\r\n");
+        EXPECT_EQ(page->m_ctrlReport->textCursor().position(),
+                  page->m_ctrlReport->document()->characterCount() - 1);
         EXPECT_EQ(LogLines(env.ProgramFolder()), c.log);
         delete page;
     }

@@ -38,10 +38,12 @@ void CReportBatch::Flush() {
         return;
     const QStringList arrLines = std::exchange(m_arrLines, {});
     const int nProgressPos = std::exchange(m_nProgressPos, -1);
-    // One trip to the user-interface thread for the whole batch.
+    // One trip to the user-interface thread for the whole batch: the lines go into the report
+    // as one text with a line break between them, which leaves the report exactly as one
+    // append per line would, and scrolls it once.
     m_page.RunOnUiThread([this, &arrLines, nProgressPos] {
-        for (const QString& strLine : arrLines)
-            m_page.AppendReportLine(strLine);
+        if (!arrLines.isEmpty())
+            m_page.AppendReportLine(arrLines.join(QLatin1Char('\n')));
         if (nProgressPos >= 0)
             m_page.SetProgressPos(nProgressPos);
     });

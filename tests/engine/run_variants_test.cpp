@@ -289,6 +289,37 @@ TEST_F(RunVariantsTest, InPlaceListTreatsEveryFolderOfEveryFile) {
     EXPECT_TRUE(PageIsIdle());
 }
 
+// A folder of many items: every first occurrence gets its line, in item order, in the report
+// and in the log alike, however the lines reach the page.
+TEST_F(RunVariantsTest, ManyItemsKeepTheirLinesInOrder) {
+    std::vector<SampleItem> inbox;
+    QStringList expectedSaving;
+    constexpr int nItems = 600;
+    for (int i = 1; i <= nItems; ++i) {
+        // Every third item repeats the item before it.
+        const int nOriginal = i % 3 == 0 ? i - 1 : i;
+        inbox.push_back(Mail(QStringLiteral("S%1").arg(nOriginal)));
+        if (nOriginal == i)
+            expectedSaving.append(QStringLiteral("Saving email:  [%1/%2]").arg(i).arg(nItems));
+    }
+    const QString source =
+        WriteStoreFile(QStringLiteral("src/many.pst"),
+                       TwoFolderStore(QStringLiteral("Many"), std::move(inbox), {}));
+    SelectSingleFile(source, QStringLiteral("Many"), {QStringLiteral("Inbox")});
+    const QString out = UseOutputFolder();
+
+    RunAndWait();
+
+    const QStringList lines = ReportRunLines();
+    EXPECT_EQ(lines.filter(QStringLiteral("Saving email:")), expectedSaving);
+    EXPECT_EQ(lines.indexOf(QStringLiteral("Number of duplicate items found: 200")),
+              lines.indexOf(expectedSaving.last()) + 1);
+    EXPECT_EQ(LogRunLines(), lines);
+    EXPECT_EQ(
+        SubjectsIn(Snapshot(out + QStringLiteral("many.pst")), QStringLiteral("Inbox")).size(),
+        expectedSaving.size());
+}
+
 // A second run on the same page starts from null sessions and an empty set of seen keys.
 TEST_F(RunVariantsTest, SecondRunOnTheSamePageStartsAfresh) {
     const QString source = WriteMailStore();

@@ -103,12 +103,14 @@ public:
     CStoreSession* m_pSourceSession = nullptr; // opens the source store files
     CStoreSession* m_pOutputSession = nullptr; // creates and fills the output files
     QString m_strProfileName;                  // the mail profile, when attaching
-    // The keys seen in the current search scope (ordinal order) with the 1-based index of the
-    // first item seen with each key, and the result of the latest lookup.
-    std::map<QString, int> m_mapSeenKeys;
+    // The result of the latest lookup in m_mapSeenKeys; meaningful only until the action or
+    // insertion that follows it.
     std::map<QString, int>::iterator m_itLastKey;
     int m_nTotalItems = 0;        // item total of the current store file
     QStringList m_arrFolderPaths; // its folder paths, pre-order, root first
+    // The keys seen in the current search scope, in ordinal (UTF-16 code unit) order, with the
+    // 1-based index of the first item seen with each key within its folder.
+    std::map<QString, int> m_mapSeenKeys;
 
     QPushButton* m_btnCaptionClose = nullptr; // 1021
     QPushButton* m_btnMinimize = nullptr;     // 1018

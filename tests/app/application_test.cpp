@@ -213,3 +213,23 @@ TEST(Startup, TheFirstPageRunsUntilACloseIsConfirmed) {
     EXPECT_EQ(env.prompts->OpenedUrls().size(), 1);
     EXPECT_EQ(QDir(env.ProgramFolder()).entryList({"log_*"}).size(), 1);
 }
+
+TEST(Startup, AFirstPageWithoutLogStaysUsable) {
+    AppTestEnvironment env;
+    QFile blocker(env.ProgramFolder() + "/not-a-folder");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    theApp.SetProgramFolder(blocker.fileName());
+
+    CVelmoraSelectFileDlg1 page;
+    EXPECT_EQ(page.Create(), FALSE);
+    page.show();
+    ASSERT_EQ(env.prompts->Records().size(), 1);
+    EXPECT_EQ(env.prompts->Records()[0].text, "Log File Cannot be created");
+    EXPECT_EQ(env.prompts->Records()[0].owner, &page);
+
+    page.m_radioMultiplePst->click();
+    page.m_btnNext->click();
+    EXPECT_EQ(theApp.m_nSourceMode, 2);
+    EXPECT_NE(page.m_pListDlg, nullptr);
+}

@@ -6,20 +6,23 @@
 
 namespace {
 
-// Week periods run back to the last Sunday (today when today is a Sunday) at the time of
-// day of `now`; each one spans whole weeks ending there.
-DateRange WeeksBack(const COleDateTime& now, int weeks) {
+// Week periods end at the last Sunday (now, when today is a Sunday) at the time of day of
+// `now` and reach back `extraDays` more days. The one-week period reaches back a single day
+// further (to Saturday), the longer ones to the Monday that starts their first week; users'
+// saved expectations rest on these exact bounds.
+DateRange WeeksBack(const COleDateTime& now, int extraDays) {
     const long sinceSunday = now.GetDayOfWeek() - 1;
     DateRange range;
-    range.dtStart = now - COleDateTimeSpan(sinceSunday + 7L * weeks - 1, 0, 0, 0);
+    range.dtStart = now - COleDateTimeSpan(sinceSunday + extraDays, 0, 0, 0);
     range.dtEnd = now - COleDateTimeSpan(sinceSunday, 0, 0, 0);
     return range;
 }
 
-// The last second of the day before `date`: periods end on their last day as a whole.
-COleDateTime EndOfDayBefore(QDate date) {
+// Midnight at the start of the day before `date`: month and year periods end at 00:00:00 of
+// their last day, and with inclusive bounds an item later on that day lies outside.
+COleDateTime StartOfDayBefore(QDate date) {
     const QDate last = date.addDays(-1);
-    return COleDateTime(last.year(), last.month(), last.day(), 23, 59, 59);
+    return COleDateTime(last.year(), last.month(), last.day(), 0, 0, 0);
 }
 
 // The `months` whole calendar months before the month of `now`.
@@ -32,7 +35,7 @@ DateRange MonthsBack(const COleDateTime& now, int months) {
     }
     DateRange range;
     range.dtStart = COleDateTime(year, month, 1, 0, 0, 0);
-    range.dtEnd = EndOfDayBefore(QDate(now.GetYear(), now.GetMonth(), 1));
+    range.dtEnd = StartOfDayBefore(QDate(now.GetYear(), now.GetMonth(), 1));
     return range;
 }
 
@@ -40,7 +43,7 @@ DateRange MonthsBack(const COleDateTime& now, int months) {
 DateRange YearsBack(const COleDateTime& now, int years) {
     DateRange range;
     range.dtStart = COleDateTime(now.GetYear() - years, 1, 1, 0, 0, 0);
-    range.dtEnd = EndOfDayBefore(QDate(now.GetYear(), 1, 1));
+    range.dtEnd = StartOfDayBefore(QDate(now.GetYear(), 1, 1));
     return range;
 }
 
@@ -59,7 +62,7 @@ const QStringList& PredefinedPeriodTexts() {
 }
 
 std::optional<DateRange> PredefinedPeriodRange(int period, const COleDateTime& now) {
-    // How each period counts back: whole weeks, months or years, and how many.
+    // How each period counts back: extra days for weeks, or whole months or years.
     using CountBack = DateRange (*)(const COleDateTime&, int);
     struct Rule {
         CountBack countBack;
@@ -68,8 +71,8 @@ std::optional<DateRange> PredefinedPeriodRange(int period, const COleDateTime& n
     static constexpr std::array<Rule, PeriodCount> kRules{{
         {nullptr, 0},
         {&WeeksBack, 1},
-        {&WeeksBack, 2},
-        {&WeeksBack, 3},
+        {&WeeksBack, 13},
+        {&WeeksBack, 20},
         {&MonthsBack, 1},
         {&MonthsBack, 3},
         {&MonthsBack, 6},

@@ -9,6 +9,7 @@
 #include "platform/com/apartment.h"
 #include "platform/com/ole_date_time.h"
 
+#include <QFileInfo>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -196,8 +197,13 @@ private:
         Report(kFileSizeLabel + strSize);
 
         CStoreSession& source = *m_page.m_pSourceSession;
-        CMessageStore store(source.OpenPstStore(strPath, VARIANT::missing(), VARIANT::missing(),
-                                                VARIANT::missing(), VARIANT::missing()));
+        // The store service makes a new store where nothing exists; a source file that has
+        // gone since it was chosen is not opened, so no empty store takes its place.
+        CMessageStore store;
+        if (QFileInfo::exists(strPath))
+            store.AttachDispatch(source.OpenPstStore(strPath, VARIANT::missing(),
+                                                     VARIANT::missing(), VARIANT::missing(),
+                                                     VARIANT::missing()));
         if (store.m_lpDispatch == nullptr)
             ReportFailure(kCouldNotOpenLabel + strPath);
         m_page.ProbeStore(&source, strPath);

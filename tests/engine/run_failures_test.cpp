@@ -136,8 +136,9 @@ TEST_F(RunFailuresTest, TreeCopyRaisingFollowsTheVariantsRules) {
                                     {out + QStringLiteral("two.pst"), QStringLiteral("Two")}}));
 }
 
-// A file that is no store is named in the report and the log, left unchanged, the other
-// files are still processed, and the run does not claim success.
+// A file that is no store, and a listed file that has gone since, are named in the report and
+// the log; the first stays unchanged, no store appears in place of the second, the other files
+// are still processed, and the run does not claim success.
 TEST_F(RunFailuresTest, SourceThatCannotBeOpenedIsReportedAndTheRunEndsWithErrors) {
     const QString bad = PathIn(QStringLiteral("bad.pst"));
     {
@@ -146,12 +147,13 @@ TEST_F(RunFailuresTest, SourceThatCannotBeOpenedIsReportedAndTheRunEndsWithError
         file.write(QByteArray("this is not a store file").repeated(64));
     }
     const QByteArray badDigest = Digest(bad);
+    const QString gone = PathIn(QStringLiteral("gone.pst"));
     const QString good = WriteMailStore(QStringLiteral("good/good.pst"), QStringLiteral("Good"));
-    const QString out = UseOutputFolder();
+    UseOutputFolder();
     for (const ModeCase& mode : kAllModes) {
         SCOPED_TRACE(testing::Message() << "modes " << mode.nOutputMode << "/" << mode.nSourceMode);
         theApp.m_nOutputMode = mode.nOutputMode;
-        SelectFiles(mode.nSourceMode, {bad, good}, QStringLiteral("Bad"));
+        SelectFiles(mode.nSourceMode, {bad, gone, good}, QStringLiteral("Bad"));
         m_prompts.ClearRecords();
         OpenRunPage();
         RunAndWait();
@@ -163,7 +165,9 @@ TEST_F(RunFailuresTest, SourceThatCannotBeOpenedIsReportedAndTheRunEndsWithError
         EXPECT_EQ(LogRunLines(), lines);
         EXPECT_EQ(m_prompts.Texts(), QStringList{kCompletedWithErrors});
         EXPECT_EQ(Digest(bad), badDigest);
+        EXPECT_FALSE(QFileInfo::exists(gone));
         if (mode.nSourceMode == 2) {
+            EXPECT_TRUE(lines.contains(QStringLiteral("Could not open pst file: ") + gone));
             EXPECT_TRUE(lines.contains(QStringLiteral("\\\\Good\\Inbox folder is processing....")));
         }
         EXPECT_TRUE(PageIsIdle());

@@ -56,35 +56,39 @@ struct VariantRules {
 VariantRules RulesFor(RunVariant variant) {
     switch (variant) {
     case RunVariant::NewPstSingle:
-        return {true,
-                false,
-                QStringLiteral("Tessarine process starts:   "),
-                QStringLiteral("Output pst file: "),
-                kSelectedFoldersLabel,
-                2000,
-                0};
+        return {.bNewPst = true,
+                .bMultiFile = false,
+                .strStartText = QStringLiteral("Tessarine process starts:   "),
+                .strOutputLabel = QStringLiteral("Output pst file: "),
+                .strSelectedCountLabel = kSelectedFoldersLabel,
+                .nPauseAfterFileMs = 2000,
+                .nPauseAfterRunMs = 0};
     case RunVariant::NewPstMulti:
-        return {true,
-                true,
-                QStringLiteral("Duplication Removing process starts:   "),
-                QStringLiteral("Destination pst file: "),
-                QString(),
-                0,
-                0};
+        return {.bNewPst = true,
+                .bMultiFile = true,
+                .strStartText = QStringLiteral("Duplication Removing process starts:   "),
+                .strOutputLabel = QStringLiteral("Destination pst file: "),
+                .strSelectedCountLabel = QString(),
+                .nPauseAfterFileMs = 0,
+                .nPauseAfterRunMs = 0};
     case RunVariant::OriginalPstSingle:
-        return {false,
-                false,
-                QStringLiteral("Duplicate Removing process starts:   "),
-                QString(),
-                kFoldersFoundLabel,
-                1000,
-                0};
+        return {.bNewPst = false,
+                .bMultiFile = false,
+                .strStartText = QStringLiteral("Duplicate Removing process starts:   "),
+                .strOutputLabel = QString(),
+                .strSelectedCountLabel = kFoldersFoundLabel,
+                .nPauseAfterFileMs = 1000,
+                .nPauseAfterRunMs = 0};
     case RunVariant::OriginalPstMulti:
         break;
     }
-    return {false,     true,      QStringLiteral("Duplication Removing process starts:   "),
-            QString(), QString(), 0,
-            1000};
+    return {.bNewPst = false,
+            .bMultiFile = true,
+            .strStartText = QStringLiteral("Duplication Removing process starts:   "),
+            .strOutputLabel = QString(),
+            .strSelectedCountLabel = QString(),
+            .nPauseAfterFileMs = 0,
+            .nPauseAfterRunMs = 1000};
 }
 
 // One run on its worker thread. Every store object of the run is made, used and let go here.
@@ -181,7 +185,7 @@ private:
 
     void ProcessFile(const QString& strPath, const QString& strSize) {
         try {
-            ProcessOpenedFile(strPath, strSize);
+            ProcessFileSteps(strPath, strSize);
         } catch (...) {
             // An unforeseen failure outside the guarded steps ends this file, not the run.
             m_bHadErrors = true;
@@ -190,7 +194,7 @@ private:
         }
     }
 
-    void ProcessOpenedFile(const QString& strPath, const QString& strSize) {
+    void ProcessFileSteps(const QString& strPath, const QString& strSize) {
         m_page.m_mapSeenKeys.clear();
         m_page.StartProgressAnimation();
         Report(strPath + kIsProcessing);

@@ -297,6 +297,13 @@ void CWizardPage::WaitForAllWorkers() {
     }
 }
 
+void CWizardPage::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_options.bCaptionBar && windowHandle() != nullptr) {
+        windowHandle()->setTransientParent(nullptr);
+    }
+}
+
 void CWizardPage::closeEvent(QCloseEvent* event) {
     if (m_options.bCaptionBar) {
         QDialog::closeEvent(event);

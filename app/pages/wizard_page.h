@@ -230,6 +230,8 @@ protected:
     // Shows `text` and returns true when the page must refuse because work is running.
     bool RefuseWhileBusy(const QString& text);
 
+    // A page is a window of its own on the taskbar, not a transient of the page before it.
+    void showEvent(QShowEvent* event) override;
     // A close request from the window system is the Close button (the About box closes).
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -199,6 +200,8 @@ TEST_F(PageFramework, NextBackNextReplacesTheNextPageAndEveryPageAfterIt) {
     ChainPage* second = first.Next();
     QPointer<ChainPage> third = second->Next();
     EXPECT_EQ(second->parentWidget(), &first);
+    ASSERT_NE(second->windowHandle(), nullptr);
+    EXPECT_EQ(second->windowHandle()->transientParent(), nullptr); // its own taskbar entry
     EXPECT_TRUE(third->isVisible());
     EXPECT_FALSE(second->isVisible());
     EXPECT_FALSE(first.isVisible());

@@ -1,5 +1,6 @@
 #include "engine/md5_digest.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -39,27 +40,28 @@ void TransformBytes(std::uint32_t buf[4], const unsigned char* block) {
     CMd5Digest::Transform(buf, words);
 }
 
-// Feeds the key-text bytes to a sink in pieces, so that a long text needs no second copy.
+// Feeds the key-text bytes to a sink in pieces, so that a long text needs no second copy. Each
+// piece is at most a third of the buffer in units, so a piece always fits, wide units and all.
 template <typename Sink> void EncodeKeyText(const QString& keyText, Sink&& sink) {
-    constexpr qsizetype chunk = 1024;
-    unsigned char out[chunk + 3];
-    qsizetype used = 0;
-    for (const QChar ch : keyText) {
-        const char16_t unit = ch.unicode();
-        if (unit != 0 && unit <= 0xFF) {
-            out[used++] = static_cast<unsigned char>(unit);
-        } else {
-            out[used++] = 0;
-            out[used++] = static_cast<unsigned char>(unit & 0xFF);
-            out[used++] = static_cast<unsigned char>(unit >> 8);
+    constexpr qsizetype bufferSize = 3 * 512;
+    unsigned char out[bufferSize];
+    const auto* units = keyText.utf16();
+    const qsizetype size = keyText.size();
+    for (qsizetype start = 0; start < size; start += bufferSize / 3) {
+        const qsizetype end = std::min(size, start + bufferSize / 3);
+        qsizetype used = 0;
+        for (qsizetype i = start; i < end; ++i) {
+            const auto unit = static_cast<char16_t>(units[i]);
+            if (static_cast<unsigned>(unit) - 1u < 0xFFu) { // U+0001 to U+00FF
+                out[used++] = static_cast<unsigned char>(unit);
+            } else {
+                out[used++] = 0;
+                out[used++] = static_cast<unsigned char>(unit & 0xFF);
+                out[used++] = static_cast<unsigned char>(unit >> 8);
+            }
         }
-        if (used >= chunk) {
-            sink(out, used);
-            used = 0;
-        }
-    }
-    if (used > 0)
         sink(out, used);
+    }
 }
 
 } // namespace

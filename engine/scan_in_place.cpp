@@ -107,9 +107,9 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
 
         const CMd5Digest md5;
         const auto last = static_cast<std::uint32_t>(count);
-        // The bar cannot show more than about a thousand steps, and each move waits for the
-        // user-interface thread; in big folders it moves every thousandth of the count.
-        const std::uint32_t progressStep = std::max<std::uint32_t>(1, last / 1000);
+        // Each move of the bar waits for the user-interface thread, as long as a store call:
+        // in folders of more than a hundred items the bar moves in hundredths of the count.
+        const std::uint32_t progressStep = std::max<std::uint32_t>(1, last / 100);
         for (std::uint32_t i = 1; i <= last; ++i) {
             if (theApp.IsBusy() == 0)
                 break;

@@ -348,14 +348,25 @@ TEST_F(WizardTest, StopInTheMiddleThenBackAndCloseOnceTheWorkerEnded) {
     EXPECT_TRUE(run->m_btnRunTask->isEnabled());
     EXPECT_FALSE(run->m_btnStop->isVisible());
 
-    // The stopped folder still gets its closing line; nothing is scanned after it.
+    // The stopped folder still gets its closing line. A Stop that lands just after the next
+    // folder started lets that folder write its opening lines and a closing line with no
+    // item read; nothing is scanned after that.
     const QStringList runLines = ReportLines(run).mid(nSummaryLines);
     const qsizetype lastSaved = runLines.lastIndexOf(
         QRegularExpression(QStringLiteral("^Saving email:  \\[\\d+/\\d+\\]$")));
     ASSERT_GE(lastSaved, 0);
-    EXPECT_TRUE(runLines.value(lastSaved + 1)
-                    .startsWith(QStringLiteral("Number of duplicate items found: ")));
-    EXPECT_EQ(runLines.mid(lastSaved + 2),
+    const QString closing = QStringLiteral("Number of duplicate items found: ");
+    EXPECT_TRUE(runLines.value(lastSaved + 1).startsWith(closing));
+    const qsizetype lastClosing = runLines.lastIndexOf(
+        QRegularExpression(QStringLiteral("Number of duplicate items found: \\d+")));
+    const QStringList startedAfterStop = runLines.mid(lastSaved + 2, lastClosing - lastSaved - 1);
+    if (!startedAfterStop.isEmpty()) {
+        ASSERT_EQ(startedAfterStop.size(), 3) << startedAfterStop.join(u'|').toStdString();
+        EXPECT_TRUE(startedAfterStop[0].endsWith(QStringLiteral(" folder is processing....")));
+        EXPECT_TRUE(startedAfterStop[1].startsWith(QStringLiteral("Total number of emails")));
+        EXPECT_EQ(startedAfterStop[2], closing + QStringLiteral("0"));
+    }
+    EXPECT_EQ(runLines.mid(lastClosing + 1),
               (QStringList{QStringLiteral("Attach pst file in ms outlook."), kCompleted}));
     const int nSaved = static_cast<int>(runLines.filter(QStringLiteral("Saving email:")).size());
     const std::optional<SampleStore> after = Snapshot(outFolder + QStringLiteral("/big.pst"));

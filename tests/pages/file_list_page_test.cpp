@@ -134,6 +134,33 @@ TEST_F(FileListPage, AddCancelledEndsWithTheTotalsOfTheRowsThere) {
     EXPECT_EQ(LogLines().count("Total number of files: [1]"), 2);
 }
 
+TEST_F(FileListPage, AddMovesTheBarToTheNewRowWithinTheChosenCount) {
+    // The bar runs from 0 to the number of chosen names; after each added file it stands at the
+    // index of the new row, held within that range. Recorded as each row comes in, the bar
+    // shows where the previous file left it.
+    const struct {
+        QStringList names;
+        QList<int> barAtEachRow;
+    } adds[] = {
+        {{MakeFile("bar/1.pst"), MakeFile("bar/2.pst"), MakeFile("bar/3.pst")}, {0, 0, 1}},
+        // Three rows listed already: the first added file puts the bar at its end.
+        {{MakeFile("bar/4.pst"), MakeFile("bar/5.pst"), MakeFile("bar/6.pst")}, {0, 3, 3}},
+    };
+    QList<int> barAtEachRow;
+    QObject::connect(page->m_listFiles->model(), &QAbstractItemModel::rowsInserted, page,
+                     [this, &barAtEachRow] {
+                         EXPECT_EQ(page->m_ctrlProgress->maximum(), 3);
+                         EXPECT_TRUE(page->m_ctrlProgress->isVisible());
+                         barAtEachRow.append(page->m_ctrlProgress->value());
+                     });
+    for (const auto& add : adds) {
+        barAtEachRow.clear();
+        Add(add.names);
+        EXPECT_EQ(barAtEachRow, add.barAtEachRow);
+        EXPECT_EQ(page->m_ctrlProgress->value(), 3);
+    }
+}
+
 TEST_F(FileListPage, AddTellsSameFileFromOtherFile) {
     const QString lower = MakeFile("case/x.pst");
     const QString upper = MakeFile("case/X.pst");
@@ -199,6 +226,8 @@ TEST_F(FileListPage, StopDuringADeepSearchKeepsTheRowsFound) {
     QObject::connect(page->m_listFiles->model(), &QAbstractItemModel::rowsInserted, page, [this] {
         if (page->m_listFiles->topLevelItemCount() == 3) {
             EXPECT_TRUE(page->m_btnStop->isVisible());
+            EXPECT_EQ(page->m_ctrlProgress->maximum(), 1000); // the search's animation
+            EXPECT_TRUE(page->IsProgressAnimationRunning());
             page->m_btnStop->click();
         }
     });

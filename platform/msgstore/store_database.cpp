@@ -165,6 +165,9 @@ std::optional<QString> StoreDatabase::checkStoreFile(const QString& path) {
         return QStringLiteral("The file does not exist.");
     if (info.isDir())
         return QStringLiteral("The path is a folder, not a store file.");
+    // A named pipe would hold the open below until some writer comes; a device is no store.
+    if (!info.isFile())
+        return QStringLiteral("The path is not a regular file.");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("The file cannot be read: %1").arg(file.errorString());

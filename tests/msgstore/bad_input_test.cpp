@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <fcntl.h>
+#include <future>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,6 +151,35 @@ TEST_F(BadInputTest, UnreadableFileIsRefused) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("store.pst")});
+}
+
+// A named pipe is no store: it is refused at once instead of waiting for a writer that never
+// comes. Should the open wait all the same, the guard below plays the writer so the test ends.
+TEST_F(BadInputTest, NamedPipeIsRefusedWithoutWaiting) {
+    const QString pipe = caseFile(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    auto refused = std::async(std::launch::async, [&] {
+        CoInitialize(nullptr);
+        bool result = false;
+        {
+            std::unique_ptr<CStoreSession> session;
+            result = CreateStoreSession(session) && openStore(*session, pipe) == nullptr;
+        }
+        CoUninitialize();
+        return result;
+    });
+    if (refused.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "opening a named pipe waits for a writer";
+        while (refused.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            if (const int writer =
+                    ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                writer >= 0)
+                ::close(writer);
+    }
+    EXPECT_TRUE(refused.get());
+    EXPECT_EQ(QDir(QFileInfo(pipe).path())
+                  .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("store.pst")});
 }
 

@@ -72,7 +72,7 @@ public:
             return DISP_E_MEMBERNOTFOUND;
         if (member == nullptr)
             return DISP_E_TYPEMISMATCH;
-        if (std::this_thread::get_id() != m_owner)
+        if (!ownedByCallingThread())
             return RPC_E_WRONG_THREAD;
         CallArgs args;
         if (const HRESULT checked = CheckCall(member->kind, member->args, params, args);
@@ -89,6 +89,10 @@ public:
             return ReportStoreError(StoreError(QString::fromLocal8Bit(error.what())), exception);
         }
     }
+
+    // Only the thread that made an object may use it, also as the argument of a call: its
+    // store connection is that thread's alone.
+    bool ownedByCallingThread() const { return std::this_thread::get_id() == m_owner; }
 
 protected:
     AutomationObject() = default;

@@ -12,6 +12,15 @@ StoreError itemGone() {
     return StoreError(QStringLiteral("The item no longer exists."));
 }
 
+// The target of a copy or a move as one of our objects, or null. One that another thread
+// made is refused: its store connection may be in use on that thread right now.
+template <typename T> T* targetOf(IDispatch* target) {
+    auto* object = dynamic_cast<T*>(target);
+    if (object != nullptr && !object->ownedByCallingThread())
+        throw StoreError(QStringLiteral("The target belongs to another thread."));
+    return object;
+}
+
 } // namespace
 
 std::span<const DispatchMember<ItemObject>> ItemObject::members() {
@@ -185,13 +194,13 @@ VARIANT ItemObject::copyInto(const CallArgs& args) {
     IDispatch* target = args.at(0).pdispVal();
     if (target == nullptr)
         throw StoreError(QStringLiteral("No target was given for the copy."));
-    if (auto* folder = dynamic_cast<FolderObject*>(target)) {
+    if (auto* folder = targetOf<FolderObject>(target)) {
         const ItemRecord copy = fullValues();
         const auto attachments = currentAttachments();
         folder->store()->database().insertItem(folder->folderId(), copy, attachments);
         return {};
     }
-    if (auto* item = dynamic_cast<ItemObject*>(target)) {
+    if (auto* item = targetOf<ItemObject>(target)) {
         if (item != this)
             item->takeCopyOf(fullValues(), currentAttachments());
         return {};
@@ -212,7 +221,7 @@ void ItemObject::takeCopyOf(ItemRecord values, std::vector<AttachmentRecord> att
 // Between two stores it is a copy saved in the target and then a delete in the source: a
 // crash in between leaves the item in both, never in neither.
 VARIANT ItemObject::moveInto(const CallArgs& args) {
-    auto* folder = dynamic_cast<FolderObject*>(args.at(0).pdispVal());
+    auto* folder = targetOf<FolderObject>(args.at(0).pdispVal());
     if (folder == nullptr)
         throw StoreError(QStringLiteral("An item can be moved only into a folder."));
     StoreDatabase& store = database();

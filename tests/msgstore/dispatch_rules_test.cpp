@@ -3,7 +3,9 @@
 // and a call from a thread that does not own the object.
 
 #include "store_test_support.h"
+#include "tools/sample_store/sample_store.h"
 
+#include <future>
 #include <thread>
 
 namespace {
@@ -119,6 +121,58 @@ TEST_F(DispatchRulesTest, ObjectsAnswerOnlyTheirOwnThread) {
     other.join();
     EXPECT_EQ(fromOtherThread, MakeHresult(0x8001010E));
     EXPECT_EQ(invoke(m_session->m_lpDispatch, 0x6002001D, 2).status, S_OK);
+}
+
+// A folder or an item made on another thread is no target for a copy or a move: using it
+// would run that thread's store connection from this one.
+TEST_F(DispatchRulesTest, TargetsMadeOnAnotherThreadAreRefused) {
+    CStoreItem item(m_items.CreateItem(VARIANT::fromBstr(QStringLiteral("IPM.Note"))));
+    COleDispatchDriver(item).InvokeHelper(0, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr,
+                                          {VARIANT::fromBstr(QStringLiteral("mine"))});
+    item.Commit();
+    const QString otherFile = path(QStringLiteral("other-thread.pst"));
+    std::promise<std::pair<IDispatch*, IDispatch*>> targetsMade;
+    std::promise<void> callsDone;
+    std::thread other([&] {
+        CoInitialize(nullptr);
+        {
+            std::unique_ptr<CStoreSession> session;
+            CreateStoreSession(session);
+            CMessageStore store(openStore(*session, otherFile));
+            CStoreFolder top(store.GetTopFolder());
+            CStoreItem newItem(CItemCollection(top.GetItemCollection())
+                                   .CreateItem(VARIANT::fromBstr(QStringLiteral("IPM.Note"))));
+            targetsMade.set_value({top.m_lpDispatch, newItem.m_lpDispatch});
+            callsDone.get_future().wait();
+            newItem.Commit();
+            session->EndSession();
+        }
+        CoUninitialize();
+    });
+    const auto [folder, newItem] = targetsMade.get_future().get();
+    const struct {
+        const char* name;
+        DISPID dispid;
+        IDispatch* target;
+    } cases[] = {{"copy into a folder", 5, folder},
+                 {"copy into a new item", 5, newItem},
+                 {"move into a folder", 0x44, folder}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            invoke(item.m_lpDispatch, c.dispid, DISPATCH_METHOD, {VARIANT::fromDispatch(c.target)})
+                .status,
+            DISP_E_EXCEPTION);
+    }
+    callsDone.set_value();
+    other.join();
+    // The item stayed where it was, and the other thread's new item took nothing from it.
+    EXPECT_EQ(subjectsIn(m_top), QStringList{QStringLiteral("mine")});
+    const auto otherStore = ReadStoreSnapshot(otherFile);
+    ASSERT_TRUE(otherStore);
+    ASSERT_EQ(otherStore->top.items.size(), 1u);
+    EXPECT_EQ(otherStore->top.items[0].messageClass, QStringLiteral("IPM.Note"));
+    EXPECT_EQ(otherStore->top.items[0].subject, QString());
 }
 
 TEST_F(DispatchRulesTest, ObjectResultsAreDispatchAndTheMessageIsUnknown) {

@@ -76,6 +76,42 @@ TEST_F(ProfileTest, AttachingAPathAgainKeepsOneEntry) {
               (QList<AttachedStore>{{absolute, QStringLiteral("Keep")}}));
 }
 
+// The registry is an INI file: paths and names holding its own punctuation (and a comma, which
+// a careless reader takes for a list) come back exactly, and attaching them again keeps one
+// entry each.
+TEST_F(ProfileTest, PathsAndNamesWithIniPunctuationRoundTrip) {
+    const QString odd[] = {
+        QStringLiteral("key=value"),   QStringLiteral("semi;colon"), QStringLiteral("[section]"),
+        QStringLiteral("two\nlines"),  QStringLiteral("a, b, c"),    QStringLiteral("@at"),
+        QStringLiteral(" padded "),    QStringLiteral("\"quoted\""), QStringLiteral("#hash"),
+        QStringLiteral("back\\slash"), QStringLiteral("Grüße 日本"),
+    };
+    auto maker = newSession();
+    QList<AttachedStore> expected;
+    for (const QString& text : odd) {
+        const QString folder = path(text);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QLatin1Char('/') + text + QStringLiteral(".pst");
+        ASSERT_TRUE(CMessageStore(openStore(*maker, file)).m_lpDispatch) << text.toStdString();
+        maker->EndSession();
+        expected.append({QFileInfo(file).absoluteFilePath(), text});
+    }
+    const QString profile = ProfileRegistry::defaultProfileName();
+    auto attach = newSession();
+    attach->OpenProfile(VARIANT::fromBstr(profile), VARIANT::missing(), VARIANT::missing(),
+                        VARIANT::missing(), VARIANT::missing(), VARIANT::missing());
+    for (int round = 0; round < 2; ++round)
+        for (const AttachedStore& store : expected)
+            if (IDispatch* result = CStoreCollection(attach->GetStoreCollection())
+                                        .AttachPstFile(store.path, VARIANT::fromI4(1),
+                                                       VARIANT::fromBstr(store.displayName)))
+                result->Release();
+    for (const AttachedStore& store : expected) {
+        SCOPED_TRACE(store.displayName.toStdString());
+        EXPECT_EQ(entriesFor(profile, store.path), QList<AttachedStore>{store});
+    }
+}
+
 TEST_F(ProfileTest, RefusedFilesAndSessionsWithoutProfileAttachNothing) {
     const QString profile = ProfileRegistry::defaultProfileName();
     const QString empty = path(QStringLiteral("empty.pst"));

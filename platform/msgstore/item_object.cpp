@@ -219,7 +219,8 @@ void ItemObject::takeCopyOf(ItemRecord values, std::vector<AttachmentRecord> att
 
 // Within one store the move is a single update, so the item is never lost or doubled.
 // Between two stores it is a copy saved in the target and then a delete in the source: a
-// crash in between leaves the item in both, never in neither.
+// crash in between leaves the item in both, never in neither. A delete that fails takes the
+// copy back, so a caller that tries the move again does not leave a second copy behind.
 VARIANT ItemObject::moveInto(const CallArgs& args) {
     auto* folder = targetOf<FolderObject>(args.at(0).pdispVal());
     if (folder == nullptr)
@@ -235,7 +236,12 @@ VARIANT ItemObject::moveInto(const CallArgs& args) {
     StoreDatabase& targetStore = folder->store()->database();
     const qint64 copyId =
         targetStore.insertItem(folder->folderId(), fullValues(), currentAttachments());
-    store.deleteItem(m_itemId);
+    try {
+        store.deleteItem(m_itemId);
+    } catch (const StoreError&) {
+        targetStore.deleteItem(copyId);
+        throw;
+    }
     m_removed = true;
     return NewObjectResult<ItemObject>(folder->store(), copyId, folder->folderId());
 }

@@ -253,6 +253,33 @@ TEST_F(StoreOperationsTest, MoveIntoIsOneStep) {
     EXPECT_EQ(folderIn(snapshot(), QStringLiteral("Archive")).items[0].attachments.size(), 1u);
 }
 
+// Between two stores a move is a copy and then a delete. When the delete fails (here: another
+// session deleted the item meanwhile) the copy is taken back, so the wrapper's second attempt
+// cannot leave the item twice in the target.
+TEST_F(StoreOperationsTest, MoveBetweenStoresAndItsFailure) {
+    auto other = newSession();
+    CMessageStore otherStore(openStore(*other, path(QStringLiteral("other.pst"))));
+    CStoreFolder target(otherStore.GetTopFolder());
+    CItemCollection inboxItems(m_inbox.GetItemCollection());
+    if (IDispatch* moved = itemAt(inboxItems, 2).MoveInto(target.m_lpDispatch))
+        moved->Release();
+    EXPECT_EQ(subjectsIn(target), QStringList{QStringLiteral("second")});
+    EXPECT_EQ(subjectsIn(m_inbox), QStringList{QStringLiteral("first")});
+
+    CStoreItem first = itemAt(inboxItems, 1);
+    first.GetText(); // every value is in hand, so the move needs nothing more from the file
+    if (IUnknown* message = first.GetMapiMessage())
+        message->Release();
+    auto meanwhile = newSession();
+    CMessageStore(openStore(*meanwhile, file())).GetDisplayName();
+    const CStoreFolder inboxThere(meanwhile->FindFolderByPath(QStringLiteral("\\\\Mail\\Inbox")));
+    itemAt(CItemCollection(inboxThere.GetItemCollection()), 1).Remove(VARIANT::fromInt(2));
+
+    EXPECT_EQ(first.MoveInto(target.m_lpDispatch), nullptr);
+    EXPECT_EQ(subjectsIn(target), QStringList{QStringLiteral("second")});
+    EXPECT_EQ(itemCount(m_inbox), 0);
+}
+
 TEST_F(StoreOperationsTest, RemoveModes) {
     CItemCollection items(m_inbox.GetItemCollection());
     // Mode 1 moves to Deleted Items, creating the folder when it is missing.

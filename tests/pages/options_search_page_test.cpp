@@ -102,6 +102,7 @@ TEST_F(SearchOptionPageTest, ScopeFollowsTheClickedRadio) {
 }
 
 TEST_F(SearchOptionPageTest, DateControlsFollowTheBoxAndThePeriodChoice) {
+    Click(m_page->m_radAcrossFile); // the period radios never untick a scope radio
     Click(m_page->m_chkDateRange);
     EXPECT_TRUE(m_page->m_radPredefinedPeriod->isEnabled());
     EXPECT_TRUE(m_page->m_radManualPeriod->isEnabled());
@@ -124,6 +125,8 @@ TEST_F(SearchOptionPageTest, DateControlsFollowTheBoxAndThePeriodChoice) {
     EXPECT_FALSE(m_page->m_radPredefinedPeriod->isEnabled());
     EXPECT_FALSE(m_page->m_cmbPeriod->isEnabled());
     EXPECT_FALSE(m_page->m_btnAddRange->isEnabled());
+    EXPECT_TRUE(m_page->m_radAcrossFile->isChecked());
+    EXPECT_EQ(theApp.m_nSearchScope, 2);
 }
 
 // What Next leaves in the settings for each choice; "now" is a Wednesday at 14:00.
@@ -234,6 +237,11 @@ TEST_F(SearchOptionPageTest, RetickingTheBoxEmptiesTheManualList) {
     ChooseManualPeriod();
     AddRange(QDate(2025, 1, 1), QDate(2025, 1, 2));
     AddRange(QDate(2025, 2, 1), QDate(2025, 2, 2));
+    Click(m_page->m_radManualPeriod); // already ticked: it stays, with its rows and ranges
+    EXPECT_TRUE(m_page->m_radManualPeriod->isChecked());
+    EXPECT_TRUE(m_page->m_btnAddRange->isEnabled());
+    EXPECT_EQ(m_page->m_listRanges->topLevelItemCount(), 2);
+    EXPECT_EQ(theApp.m_arrDateRanges.size(), 2);
     Click(m_page->m_chkDateRange); // untick: rows and ranges stay
     EXPECT_EQ(m_page->m_listRanges->topLevelItemCount(), 2);
     EXPECT_EQ(theApp.m_arrDateRanges.size(), 2);

@@ -6,6 +6,8 @@
 #include "engine/store/store_objects.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <utility>
 
 namespace {
 
@@ -79,8 +81,11 @@ void CVelmoraDuplicateInformationDlg4::AttachPstFilesToProfile(QString strProfil
                                                                const QStringList& arrDisplayNames,
                                                                RunVariant variant) {
     CStoreSession* pAttachSession = nullptr;
+    // The session is let go on this thread also when a call of the store service raises.
+    const auto releaseOnRaise =
+        qScopeGuard([this, &pAttachSession] { SafeReleaseDispatch(pAttachSession); });
     if (!CreateStoreSession(pAttachSession)) {
-        SafeReleaseDispatch(pAttachSession);
+        SafeReleaseDispatch(std::exchange(pAttachSession, nullptr));
         return;
     }
     // Single-file runs report before they log on, multi-file runs after.
@@ -95,7 +100,7 @@ void CVelmoraDuplicateInformationDlg4::AttachPstFilesToProfile(QString strProfil
     for (qsizetype i = 0; i < nPairs; ++i)
         AttachOneFile(*pAttachSession, arrPaths[i], arrDisplayNames[i]);
     pAttachSession->EndSession();
-    SafeReleaseDispatch(pAttachSession);
+    SafeReleaseDispatch(std::exchange(pAttachSession, nullptr));
     if (variant == RunVariant::OriginalPstMulti)
         PauseRun(2000);
 }

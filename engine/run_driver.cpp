@@ -189,9 +189,17 @@ private:
         } catch (...) {
             // An unforeseen failure outside the guarded steps ends this file, not the run.
             m_bHadErrors = true;
+            KeepAttachNamesInStep();
             m_page.StopProgressAnimation();
             EndLogonsQuietly();
         }
+    }
+
+    // A file that ended before its display name was read is attached under no name of its
+    // own, so that every later file keeps the name that belongs to it.
+    void KeepAttachNamesInStep() {
+        while (m_arrAttachNames.size() < m_arrAttachPaths.size())
+            m_arrAttachNames.append(QString());
     }
 
     void ProcessFileSteps(const QString& strPath, const QString& strSize) {

@@ -29,8 +29,8 @@ QString ReadOutputRootPath(const CStoreSession& outputSession) {
     CStoreCollection stores(outputSession.GetStoreCollection());
     CMessageStore store(stores.GetPrimaryStore());
     CStoreFolder topFolder(store.GetTopFolder());
-    stores.ReleaseDispatch();
     const QString strRootPath = topFolder.GetFullPath();
+    stores.ReleaseDispatch();
     topFolder.ReleaseDispatch();
     store.ReleaseDispatch();
     return strRootPath;

@@ -56,7 +56,12 @@ TEST_F(RunFailuresTest, ServiceNotRegisteredReportsOnceAndGivesThePageBack) {
         SelectFiles(mode.nSourceMode, {source}, QStringLiteral("Mail"));
         m_prompts.ClearRecords();
         OpenRunPage();
+        QStringList reportAtBox;
+        m_prompts.SetOnMessage([&](const PromptRecord&) { reportAtBox = ReportRunLines(); });
         RunAndWait();
+        m_prompts.SetOnMessage({});
+        // The line comes first, then the box.
+        EXPECT_EQ(reportAtBox, QStringList{kRegister});
         EXPECT_EQ(ReportRunLines(), QStringList{kRegister});
         EXPECT_EQ(LogRunLines(), QStringList{kRegister});
         EXPECT_EQ(m_prompts.Texts(), QStringList{kRegister});
@@ -172,6 +177,37 @@ TEST_F(RunFailuresTest, SourceThatCannotBeOpenedIsReportedAndTheRunEndsWithError
         }
         EXPECT_TRUE(PageIsIdle());
     }
+}
+
+// Opening the middle file of an in-place list run raises: that file ends, the run goes on,
+// and every file started is attached, each later one under its own display name.
+TEST_F(RunFailuresTest, FileEndedByARaisingOpenKeepsTheAttachNamesInStep) {
+    const QString first = WriteMailStore(QStringLiteral("a/one.pst"), QStringLiteral("One"));
+    const QString second = WriteMailStore(QStringLiteral("b/two.pst"), QStringLiteral("Two"));
+    const QString third = WriteMailStore(QStringLiteral("c/three.pst"), QStringLiteral("Three"));
+    SelectFileList({first, second, third});
+    theApp.m_nOutputMode = 2;
+    theApp.m_bAddToProfile = 1;
+    constexpr DISPID kOpenPstStore = 0x6002001F;
+    ScopedServiceChange service;
+    service.RaiseOn([second](DISPID dispid, WORD flags, const DISPPARAMS& params) {
+        return dispid == kOpenPstStore && (flags & DISPATCH_METHOD) != 0 &&
+               !params.rgvarg.empty() && params.rgvarg.back().bstrVal() == second;
+    });
+
+    RunAndWait();
+
+    const QStringList lines = ReportRunLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("\\\\Three\\Inbox folder is processing....")));
+    EXPECT_TRUE(lines.filter(QStringLiteral("\\\\Two")).isEmpty());
+    EXPECT_EQ(lines.last(), kCompletedWithErrors);
+    EXPECT_EQ(m_prompts.Texts(), QStringList{kCompletedWithErrors});
+    // A file attached without a name of its own is shown under its file name.
+    EXPECT_EQ(AttachedUnder(TestFolder()),
+              (QList<AttachedStore>{{first, QStringLiteral("One")},
+                                    {second, QStringLiteral("two")},
+                                    {third, QStringLiteral("Three")}}));
+    EXPECT_TRUE(PageIsIdle());
 }
 
 TEST_F(RunFailuresTest, OutputThatCannotBeCreatedIsReportedAndTheRunEndsWithErrors) {

@@ -4,6 +4,9 @@
 
 #include "tests/engine/run_fixture.h"
 
+#include <QPlainTextEdit>
+#include <atomic>
+
 namespace run_test {
 namespace {
 
@@ -287,6 +290,55 @@ TEST_F(RunVariantsTest, InPlaceListTreatsEveryFolderOfEveryFile) {
     EXPECT_EQ(AttachedUnder(TestFolder()), (QList<AttachedStore>{{first, QStringLiteral("One")},
                                                                  {second, QStringLiteral("Two")}}));
     EXPECT_TRUE(PageIsIdle());
+}
+
+// One-file runs report the attach line before they log on to the profile, list runs after.
+TEST_F(RunVariantsTest, AttachLineComesBeforeTheLogonOnlyInOneFileRuns) {
+    struct Case {
+        int nOutputMode;
+        int nSourceMode;
+        bool bLineBeforeLogon;
+    };
+    const Case cases[] = {{1, 1, true}, {1, 2, false}, {2, 1, true}, {2, 2, false}};
+    constexpr DISPID kOpenProfile = 4;
+    const QString attachLine = QStringLiteral("Attach pst file");
+    // Written on the user-interface thread as the report grows, read on the worker's thread
+    // when it logs on; the worker waits for each report line to be appended.
+    std::atomic<bool> bLineShown{false};
+    std::atomic<int> nLogons{0};
+    std::atomic<bool> bLineShownAtLogon{false};
+    ScopedServiceChange service;
+    service.RaiseOn([&](DISPID dispid, WORD flags, const DISPPARAMS& params) {
+        if (dispid == kOpenProfile && (flags & DISPATCH_METHOD) != 0 && params.cArgs() == 6) {
+            ++nLogons;
+            bLineShownAtLogon = bLineShown.load();
+        }
+        return false;
+    });
+    theApp.m_bAddToProfile = 1;
+    int nRun = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "modes " << c.nOutputMode << "/" << c.nSourceMode);
+        const QString source = WriteMailStore(QStringLiteral("run%1/mail.pst").arg(++nRun));
+        if (c.nSourceMode == 1)
+            SelectSingleFile(source, QStringLiteral("Mail"), {QStringLiteral("Inbox")});
+        else
+            SelectFileList({source});
+        theApp.m_nOutputMode = c.nOutputMode;
+        UseOutputFolder(QStringLiteral("out%1").arg(nRun));
+        OpenRunPage();
+        bLineShown = false;
+        nLogons = 0;
+        QObject::connect(m_page->m_ctrlReport, &QPlainTextEdit::textChanged, m_page.get(), [&] {
+            if (ReportRunLines().filter(attachLine).size() > 0)
+                bLineShown = true;
+        });
+        RunAndWait();
+        EXPECT_EQ(ReportRunLines().filter(attachLine).size(), 1);
+        EXPECT_EQ(nLogons.load(), 1);
+        EXPECT_EQ(bLineShownAtLogon.load(), c.bLineBeforeLogon);
+    }
+    m_page.reset(); // before the flags that its report's handler writes
 }
 
 // A folder of many items: every first occurrence gets its line, in item order, in the report

@@ -7,8 +7,6 @@
 #include "engine/duplicate_key.h"
 #include "engine/store/store_objects.h"
 
-#include <algorithm>
-
 namespace {
 
 // Removal modes and flag state as the store defines them.
@@ -60,8 +58,8 @@ void ApplyDuplicateAction(const CStoreFolder& folder, const CStoreItem& item) {
     }
     case ActionMoveToSubFolder: {
         const CStoreFolder target = FindOrCreateTargetFolder(folder);
-        // The moved item that comes back is not needed.
-        const CStoreItem moved(item.MoveInto(target.m_lpDispatch));
+        // The moved item that comes back is not needed: released at once.
+        CStoreItem(item.MoveInto(target.m_lpDispatch)).ReleaseDispatch();
         target.Commit();
         break;
     }
@@ -107,9 +105,6 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
 
         const CMd5Digest md5;
         const auto last = static_cast<std::uint32_t>(count);
-        // Each move of the bar waits for the user-interface thread, as long as a store call:
-        // in folders of more than a hundred items the bar moves in hundredths of the count.
-        const std::uint32_t progressStep = std::max<std::uint32_t>(1, last / 100);
         for (std::uint32_t i = 1; i <= last; ++i) {
             if (theApp.IsBusy() == 0)
                 break;
@@ -127,8 +122,7 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
                     ++nDuplicates;
                 }
             }
-            if (i % progressStep == 0 || i == last)
-                SetProgressPos(static_cast<int>(i));
+            SetProgressPos(static_cast<int>(i));
             ReleaseQuietly(item);
         }
 

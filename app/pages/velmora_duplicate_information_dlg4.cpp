@@ -10,10 +10,13 @@
 #include <QScrollBar>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QThread>
 
 namespace {
 
 constexpr int kTemplateId = 179;
+// How long positions from a worker gather before the bar shows the latest of them.
+constexpr int kProgressCatchUpMs = 20;
 
 bool IsSubFolderAction(const QString& actionText) {
     return actionText.compare(QStringLiteral("Copy to sub folder"), Qt::CaseInsensitive) == 0 ||
@@ -24,7 +27,12 @@ bool IsSubFolderAction(const QString& actionText) {
 
 CVelmoraDuplicateInformationDlg4::CVelmoraDuplicateInformationDlg4(CWizardPage* pParent)
     : CWizardPage(kTemplateId, pParent,
-                  PageOptions().Back(IDC_BACK).CloseBusyText(kTextStopToClose)) {}
+                  PageOptions().Back(IDC_BACK).CloseBusyText(kTextStopToClose)) {
+    m_progressCatchUp.setSingleShot(true);
+    m_progressCatchUp.setInterval(kProgressCatchUpMs);
+    connect(&m_progressCatchUp, &QTimer::timeout, this,
+            &CVelmoraDuplicateInformationDlg4::CatchUpProgressPos);
+}
 
 CVelmoraDuplicateInformationDlg4::~CVelmoraDuplicateInformationDlg4() {
     // The worker uses this page until its last step, also after Stop.
@@ -164,9 +172,33 @@ void CVelmoraDuplicateInformationDlg4::SetProgressRange(int nLower, int nUpper) 
 }
 
 void CVelmoraDuplicateInformationDlg4::SetProgressPos(int nPos) {
-    RunOnUiThread([this, nPos] { m_ctrlProgress->setValue(nPos); });
+    m_nProgressPos.store(nPos);
+    if (QThread::currentThread() == thread()) {
+        m_ctrlProgress->setValue(nPos);
+        return;
+    }
+    // A scan moves the bar after every item. Waiting for the user-interface thread, or only
+    // waking it, each time would cost more than the item itself; so a worker never waits, and
+    // wakes it at most once per catch-up interval. The first position after a quiet spell is
+    // shown at once, the later ones at the end of the interval, the latest winning.
+    if (!m_bProgressPosQueued.exchange(true)) {
+        QMetaObject::invokeMethod(
+            this, [this] { ShowProgressPosAndCatchUpLater(); }, Qt::QueuedConnection);
+    }
+}
+
+void CVelmoraDuplicateInformationDlg4::ShowProgressPosAndCatchUpLater() {
+    m_ctrlProgress->setValue(m_nProgressPos.load());
+    m_progressCatchUp.start();
+}
+
+void CVelmoraDuplicateInformationDlg4::CatchUpProgressPos() {
+    // Cleared before the position is read: a position set after the read finds the flag
+    // clear and queues an update of its own.
+    m_bProgressPosQueued.store(false);
+    m_ctrlProgress->setValue(m_nProgressPos.load());
 }
 
 int CVelmoraDuplicateInformationDlg4::GetProgressPos() {
-    return RunOnUiThread([this] { return m_ctrlProgress->value(); });
+    return m_nProgressPos.load();
 }

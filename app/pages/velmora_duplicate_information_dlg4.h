@@ -5,7 +5,8 @@
 // The class is shared with the engine: besides its controls it carries the run state of a
 // run, and the engine's methods are members defined under engine/. The worker thread of a
 // run receives the page as its only parameter and drives the controls only through the
-// thread-safe methods below (each runs on the user-interface thread; a worker waits for it).
+// thread-safe methods below (each runs on the user-interface thread; a worker waits for it,
+// except for SetProgressPos, which a worker calls for every item and which never waits).
 // The page is never destroyed while its worker runs, also after Stop: Close and Back refuse
 // while IsWorkerAlive(), and the destructor waits for the worker.
 
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <atomic>
 #include <map>
 
 class CStoreSession;
@@ -52,7 +55,10 @@ public:
     void ShowProgressBar(bool bShow);
     void EnableRunTask(bool bEnable);
     void SetProgressRange(int nLower, int nUpper);
+    // From a worker this never waits: the bar shows the latest position within a few tens of
+    // milliseconds, and positions set meanwhile are folded into it.
     void SetProgressPos(int nPos);
+    // The latest position set with SetProgressPos.
     int GetProgressPos();
     // Inherited and also safe from any thread: ShowMessage (a box owned by this page),
     // StartProgressAnimation / StopProgressAnimation (the page's ID_PROGRESS_TIMER),
@@ -90,6 +96,8 @@ protected:
 private:
     void WriteSelectionSummary();
     void ReportAndLog(const QString& strLine);
+    void ShowProgressPosAndCatchUpLater();
+    void CatchUpProgressPos();
 
 public:
     // ---- Members, in declaration order ------------------------------------------------------
@@ -117,4 +125,11 @@ public:
     QProgressBar* m_ctrlProgress = nullptr;   // 1011, hidden while no run is busy
     QPushButton* m_btnStop = nullptr;         // 1019 "Stop", hidden while no run is busy
     QPushButton* m_btnRunTask = nullptr;      // 1034 "Run Task", disabled while a run is busy
+
+private:
+    std::atomic<int> m_nProgressPos{0}; // the latest position set
+    // Set while an update of the bar is queued or catching up: a worker's positions then only
+    // replace the latest one.
+    std::atomic<bool> m_bProgressPosQueued{false};
+    QTimer m_progressCatchUp;
 };

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -306,6 +308,27 @@ TEST_F(RunPage, AWorkerDrivesTheControlsAndTheTimer) {
     EXPECT_FALSE(page->m_ctrlProgress->isVisible());
     EXPECT_FALSE(page->m_btnStop->isVisible());
     EXPECT_TRUE(page->m_btnRunTask->isEnabled());
+}
+
+TEST_F(RunPage, AWorkersProgressPositionsNeverWaitAndTheBarEndsAtTheLatest) {
+    CVelmoraDuplicateInformationDlg4* runPage = OpenPage();
+    runPage->SetProgressRange(0, 5000);
+    std::promise<int> latest;
+    std::future<int> latestSet = latest.get_future();
+    std::thread worker([runPage, &latest] {
+        for (int nPos = 1; nPos <= 5000; ++nPos)
+            runPage->SetProgressPos(nPos);
+        latest.set_value(runPage->GetProgressPos());
+    });
+    // This thread serves no events meanwhile: a position that waited for it would hold the
+    // worker until the deadline.
+    const bool endedUnserved =
+        latestSet.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(endedUnserved) << "the worker waited for the user-interface thread";
+    // Serving events lets the bar catch up (and frees a worker that waits after all).
+    EXPECT_TRUE(WaitUntil([&] { return page->m_ctrlProgress->value() == 5000; }));
+    worker.join();
+    EXPECT_EQ(latestSet.get(), 5000);
 }
 
 TEST_F(RunPage, SafeReleaseDispatchTakesNullAndEmptySessions) {

@@ -2,6 +2,7 @@
 // report lines and counts, the progress bar, the date filter, Stop, a failing target folder.
 
 #include "engine/scan_in_place.h"
+#include "tests/common/wait_until.h"
 #include "tests/engine/engine_test_support.h"
 #include "tests/engine/store_proxy.h"
 
@@ -93,6 +94,10 @@ protected:
             }
         });
     }
+    // The bar shows a worker's latest position shortly after it was set.
+    bool BarReaches(int position) const {
+        return WaitUntil([&] { return m_page->m_ctrlProgress->value() == position; });
+    }
     void SetUp() override {
         EngineTest::SetUp();
         theApp.m_bCompareSubject = 1;
@@ -140,7 +145,7 @@ TEST_F(ScanInPlaceTest, EachActionOnTheRepeatsOfAFolder) {
         EXPECT_EQ(fetches.indices, (std::vector<std::uint32_t>{1, 2, 3, 4, 5}))
             << "every counted item fetched once, in order";
         EXPECT_EQ(m_page->m_ctrlProgress->maximum(), 5);
-        EXPECT_EQ(m_page->m_ctrlProgress->value(), 5);
+        EXPECT_TRUE(BarReaches(5));
 
         const SampleStore result = ReadBack(path);
         const SampleFolder* inbox = FindSampleFolder(result.top, {"Inbox"});
@@ -190,7 +195,7 @@ TEST_F(ScanInPlaceTest, SubFolderOnlyWhereThereAreRepeatsAndMadeOnce) {
     EXPECT_EQ(Bodies(FindSampleFolder(result.top, {"Inbox", kDups})), (QStringList{"a2", "a3"}));
     EXPECT_EQ(SubFolderNames(FindSampleFolder(result.top, {"Sent Items"})), QStringList());
     EXPECT_EQ(Bodies(FindSampleFolder(result.top, {"Drafts", kDups})), QStringList{"d2"});
-    EXPECT_EQ(m_page->m_ctrlProgress->value(), 2);
+    EXPECT_TRUE(BarReaches(2));
 }
 
 TEST_F(ScanInPlaceTest, KeysCarryOverFoldersWhenNotCleared) {
@@ -242,7 +247,7 @@ TEST_F(ScanInPlaceTest, ItemsOutsideEveryDateRangeAreNeitherKeyedNorCounted) {
     EXPECT_EQ(ReportLines(), ScanLines(5, 1));
     EXPECT_EQ(Bodies(FindSampleFolder(ReadBack(path).top, {"Inbox"})),
               (QStringList{"before", "at start", "after", "inside"}));
-    EXPECT_EQ(m_page->m_ctrlProgress->value(), 5);
+    EXPECT_TRUE(BarReaches(5));
     EXPECT_EQ(m_page->m_mapSeenKeys.size(), 2u);
 }
 
@@ -289,19 +294,22 @@ TEST_F(ScanInPlaceTest, StopEndsTheLoopAfterTheCurrentItemAndStillCloses) {
         "stop.pst",
         StoreWithFolders({Folder("Inbox", {Mail("A", "a1"), Mail("A", "a2"), Mail("A", "a3"),
                                            Mail("A", "a4"), Mail("A", "a5")})}));
-    // The worker sets the bar after each item and waits while this thread does it: a Stop
-    // pressed when the bar reaches 2 is seen before item 3.
-    QObject::connect(m_page->m_ctrlProgress, &QProgressBar::valueChanged, m_page.get(),
-                     [](int value) {
-                         if (value == 2)
-                             theApp.SetBusy(0);
-                     });
+    // Stop is pressed while item 2 is being fetched: that item is still finished, and the
+    // loop ends before item 3.
     FetchLog fetches;
-    Scan(path, {FolderPath(kStore, {"Inbox"})}, true, LogFetches(fetches));
+    auto hooks = LogFetches(fetches);
+    hooks->before = [&fetches, logFetch = hooks->before](const ProxyCall& call) {
+        const std::optional<HRESULT> result = logFetch(call);
+        const std::lock_guard lock(fetches.mutex);
+        if (fetches.indices.size() == 2)
+            theApp.SetBusy(0);
+        return result;
+    };
+    Scan(path, {FolderPath(kStore, {"Inbox"})}, true, hooks);
 
     EXPECT_EQ(fetches.indices, (std::vector<std::uint32_t>{1, 2}));
     EXPECT_EQ(ReportLines(), ScanLines(5, 1));
-    EXPECT_EQ(m_page->m_ctrlProgress->value(), 5);
+    EXPECT_TRUE(BarReaches(5));
     EXPECT_EQ(Bodies(FindSampleFolder(ReadBack(path).top, {"Inbox"})),
               (QStringList{"a1", "a3", "a4", "a5"}));
 }

@@ -71,6 +71,33 @@ TEST_F(RunFailuresTest, ServiceNotRegisteredReportsOnceAndGivesThePageBack) {
     }
 }
 
+// A new-store run whose output session cannot be made: both sessions are let go, the line
+// comes before the box, and nothing else is written.
+TEST_F(RunFailuresTest, OutputSessionThatCannotBeMadeReportsOnceAndGivesThePageBack) {
+    const QString source = WriteMailStore(QStringLiteral("src/mail.pst"), QStringLiteral("Mail"));
+    const QString out = UseOutputFolder();
+    for (const int nSourceMode : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "source mode " << nSourceMode);
+        ScopedServiceChange service;
+        service.FailSessionsAfter(1);
+        SelectFiles(nSourceMode, {source}, QStringLiteral("Mail"));
+        m_prompts.ClearRecords();
+        OpenRunPage();
+        QStringList reportAtBox;
+        m_prompts.SetOnMessage([&](const PromptRecord&) { reportAtBox = ReportRunLines(); });
+        RunAndWait();
+        m_prompts.SetOnMessage({});
+        EXPECT_EQ(reportAtBox, QStringList{kRegister});
+        EXPECT_EQ(ReportRunLines(), QStringList{kRegister});
+        EXPECT_EQ(LogRunLines(), QStringList{kRegister});
+        EXPECT_EQ(m_prompts.Texts(), QStringList{kRegister});
+        EXPECT_TRUE(PageIsIdle());
+        EXPECT_EQ(m_page->m_pSourceSession, nullptr);
+        EXPECT_EQ(m_page->m_pOutputSession, nullptr);
+        EXPECT_TRUE(QDir(out).isEmpty());
+    }
+}
+
 // The service's information text is empty when its profile registry cannot be used.
 TEST_F(RunFailuresTest, NoMailServiceShowsTheBoxBeforeTheLine) {
     const QString source = WriteMailStore(QStringLiteral("src/mail.pst"), QStringLiteral("Mail"));

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <atomic>
 #include <stdexcept>
 
 namespace run_test {
@@ -106,6 +107,18 @@ void ScopedServiceChange::RaiseOn(RaisePredicate raises) {
             const HRESULT query = proxy->QueryInterface(iid, object);
             proxy->Release();
             return query;
+        },
+        m_service->contexts);
+}
+
+void ScopedServiceChange::FailSessionsAfter(int nSessions) {
+    ASSERT_TRUE(m_service.has_value());
+    auto nLeft = std::make_shared<std::atomic<int>>(nSessions);
+    const ClassFactory realFactory = m_service->factory;
+    ComRegisterClass(
+        m_service->clsid, m_service->progId,
+        [realFactory, nLeft](DWORD contexts, REFIID iid, void** object) {
+            return nLeft->fetch_sub(1) > 0 ? realFactory(contexts, iid, object) : E_FAIL;
         },
         m_service->contexts);
 }

@@ -94,6 +94,8 @@ public:
 
     void RemoveService();
     void RaiseOn(RaisePredicate raises);
+    // The first `nSessions` sessions are made as usual; every later one cannot be created.
+    void FailSessionsAfter(int nSessions);
 
 private:
     std::optional<ComClassEntry> m_service;

@@ -37,6 +37,24 @@ protected:
         else
             SelectFileList(paths);
     }
+    // Runs on a fresh page a start that ends because a store session cannot be made: the line
+    // comes first, then the box, nothing else is written, and the page is given back without
+    // sessions.
+    void RunExpectingRegisterRefusal() {
+        m_prompts.ClearRecords();
+        OpenRunPage();
+        QStringList reportAtBox;
+        m_prompts.SetOnMessage([&](const PromptRecord&) { reportAtBox = ReportRunLines(); });
+        RunAndWait();
+        m_prompts.SetOnMessage({});
+        EXPECT_EQ(reportAtBox, QStringList{kRegister});
+        EXPECT_EQ(ReportRunLines(), QStringList{kRegister});
+        EXPECT_EQ(LogRunLines(), QStringList{kRegister});
+        EXPECT_EQ(m_prompts.Texts(), QStringList{kRegister});
+        EXPECT_TRUE(PageIsIdle());
+        EXPECT_EQ(m_page->m_pSourceSession, nullptr);
+        EXPECT_EQ(m_page->m_pOutputSession, nullptr);
+    }
     static QByteArray Digest(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly)
@@ -54,20 +72,7 @@ TEST_F(RunFailuresTest, ServiceNotRegisteredReportsOnceAndGivesThePageBack) {
         SCOPED_TRACE(testing::Message() << "modes " << mode.nOutputMode << "/" << mode.nSourceMode);
         theApp.m_nOutputMode = mode.nOutputMode;
         SelectFiles(mode.nSourceMode, {source}, QStringLiteral("Mail"));
-        m_prompts.ClearRecords();
-        OpenRunPage();
-        QStringList reportAtBox;
-        m_prompts.SetOnMessage([&](const PromptRecord&) { reportAtBox = ReportRunLines(); });
-        RunAndWait();
-        m_prompts.SetOnMessage({});
-        // The line comes first, then the box.
-        EXPECT_EQ(reportAtBox, QStringList{kRegister});
-        EXPECT_EQ(ReportRunLines(), QStringList{kRegister});
-        EXPECT_EQ(LogRunLines(), QStringList{kRegister});
-        EXPECT_EQ(m_prompts.Texts(), QStringList{kRegister});
-        EXPECT_TRUE(PageIsIdle());
-        EXPECT_EQ(m_page->m_pSourceSession, nullptr);
-        EXPECT_EQ(m_page->m_pOutputSession, nullptr);
+        RunExpectingRegisterRefusal();
     }
 }
 
@@ -81,19 +86,7 @@ TEST_F(RunFailuresTest, OutputSessionThatCannotBeMadeReportsOnceAndGivesThePageB
         ScopedServiceChange service;
         service.FailSessionsAfter(1);
         SelectFiles(nSourceMode, {source}, QStringLiteral("Mail"));
-        m_prompts.ClearRecords();
-        OpenRunPage();
-        QStringList reportAtBox;
-        m_prompts.SetOnMessage([&](const PromptRecord&) { reportAtBox = ReportRunLines(); });
-        RunAndWait();
-        m_prompts.SetOnMessage({});
-        EXPECT_EQ(reportAtBox, QStringList{kRegister});
-        EXPECT_EQ(ReportRunLines(), QStringList{kRegister});
-        EXPECT_EQ(LogRunLines(), QStringList{kRegister});
-        EXPECT_EQ(m_prompts.Texts(), QStringList{kRegister});
-        EXPECT_TRUE(PageIsIdle());
-        EXPECT_EQ(m_page->m_pSourceSession, nullptr);
-        EXPECT_EQ(m_page->m_pOutputSession, nullptr);
+        RunExpectingRegisterRefusal();
         EXPECT_TRUE(QDir(out).isEmpty());
     }
 }

@@ -238,9 +238,23 @@ TEST_F(RunFailuresTest, OutputThatCannotBeCreatedIsReportedAndTheRunEndsWithErro
     RunAndWait();
 
     const QStringList lines = ReportRunLines();
-    EXPECT_TRUE(lines.contains(QStringLiteral("Could not create pst file: ") +
-                               PathIn(QStringLiteral("missing/mail.pst"))));
-    EXPECT_EQ(lines.last(), kCompletedWithErrors);
+    const QString outputPath = PathIn(QStringLiteral("missing/mail.pst"));
+    const qsizetype nAt = lines.indexOf(QStringLiteral("Could not create pst file: ") + outputPath);
+    ASSERT_GE(nAt, 1);
+    EXPECT_EQ(lines[nAt - 1],
+              QStringLiteral("Output pst file: ") + outputPath + QStringLiteral(" is processing."));
+    // Without an output folder the scan still keys the items, names each first occurrence and
+    // counts the repeats; nothing is saved anywhere.
+    const QStringList tail = {
+        QStringLiteral("\\\\Mail\\Inbox folder is processing...."),
+        QStringLiteral("Total number of emails in folder: 2"),
+        QStringLiteral("Saving email:  [1/2]"),
+        QStringLiteral("Number of duplicate items found: 1"),
+        kCompletedWithErrors,
+    };
+    ASSERT_GE(lines.size(), tail.size());
+    EXPECT_EQ(lines.mid(lines.size() - tail.size()), tail);
+    EXPECT_EQ(LogRunLines(), lines);
     EXPECT_EQ(m_prompts.Texts(), QStringList{kCompletedWithErrors});
     EXPECT_FALSE(QFileInfo::exists(PathIn(QStringLiteral("missing"))));
 }

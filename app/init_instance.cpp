@@ -9,8 +9,8 @@
 #include <QEventLoop>
 
 BOOL CTessarineApp::InitInstance() {
+    // The registry key's stand-in; the application keeps the executable's name.
     QCoreApplication::setOrganizationName(QStringLiteral("VelmoraTessarineV1.0"));
-    QCoreApplication::setApplicationName(kAppCaption);
     if (g_instanceGuard.IsAlreadyRunning()) {
         GetPrompts().Inform(nullptr,
                             QStringLiteral("Another instance of application is already running"));

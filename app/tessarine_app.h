@@ -104,8 +104,8 @@ public:
     // waits for that thread). Empty when there is no list.
     QList<FileListRow> ReadFileListRows();
 
-    // The file's size in bytes as decimal text; empty when nothing exists at the path or it
-    // is not a regular file.
+    // The file's size in bytes as decimal text (a folder counts as 0); empty when nothing
+    // exists at the path.
     static QString GetFileSizeText(QString strPath);
 
     // Releases and deletes the session (null allowed), then ends the calling thread's use of

@@ -162,6 +162,13 @@ QPalette DarkPalette() {
     return palette;
 }
 
+QPalette DarkIndicatorPalette() {
+    QPalette palette; // only the two roles below are set; the rest comes from the page
+    palette.setColor(QPalette::Base, QColor(0x3E, 0x44, 0x4E));
+    palette.setColor(QPalette::Window, QColor(0xB4, 0xBA, 0xC4));
+    return palette;
+}
+
 CBannerWidget::CBannerWidget(int nBitmapId, QWidget* pParent)
     : QWidget(pParent), m_nBitmapId(nBitmapId) {}
 

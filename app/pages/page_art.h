@@ -28,6 +28,9 @@ QIcon PageImage(int nResourceId);
 
 // The palette of the dark theme.
 QPalette DarkPalette();
+// The roles that make check box and radio button indicators stand out on the dark theme: the
+// style fills an indicator with Base and rims it with a darker shade of Window.
+QPalette DarkIndicatorPalette();
 
 // The header picture: a gradient band with the product's emblem and name.
 class CBannerWidget : public QWidget {

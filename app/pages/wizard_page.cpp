@@ -6,12 +6,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyleFactory>
 #include <QWindow>
 #include <algorithm>
@@ -95,9 +97,16 @@ void CWizardPage::applyPrologue() {
 }
 
 void CWizardPage::applyTheme() {
-    if (m_options.bDarkTheme) {
-        setPalette(DarkPalette());
-        setAutoFillBackground(true);
+    if (!m_options.bDarkTheme) {
+        return;
+    }
+    setPalette(DarkPalette());
+    setAutoFillBackground(true);
+    // The dark page colours would leave an unticked box or radio nearly invisible.
+    for (QAbstractButton* indicator : findChildren<QAbstractButton*>()) {
+        if (qobject_cast<QCheckBox*>(indicator) || qobject_cast<QRadioButton*>(indicator)) {
+            indicator->setPalette(DarkIndicatorPalette());
+        }
     }
 }
 

@@ -103,7 +103,6 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
         SetProgressPos(0);
         ReportAndLog(QStringLiteral("Total number of emails in folder: ") + QString::number(count));
 
-        const CMd5Digest md5;
         const auto last = static_cast<std::uint32_t>(count);
         for (std::uint32_t i = 1; i <= last; ++i) {
             if (theApp.IsBusy() == 0)
@@ -112,8 +111,7 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
             const bool bInRange = theApp.m_arrDateRanges.isEmpty() ||
                                   IsDateInRanges(COleDateTime(item.GetFilterDate()));
             if (bInRange) {
-                const DuplicateKey key =
-                    md5.DigestText(BuildKeyText(item, KeyCriteria::FromRunSettings()));
+                const DuplicateKey key = MakeDuplicateKey(item);
                 m_itLastKey = m_mapSeenKeys.find(key);
                 if (m_itLastKey == m_mapSeenKeys.end()) {
                     m_mapSeenKeys.emplace(key, static_cast<int>(i));

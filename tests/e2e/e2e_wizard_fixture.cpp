@@ -158,7 +158,7 @@ QStringList ReadLogLines(const QString& path) {
 void WizardTest::SetUp() {
     ASSERT_TRUE(m_dir.isValid());
     ASSERT_TRUE(QDir().mkpath(PathIn(QStringLiteral("program"))));
-    ResetRunSettings();
+    ResetRunSettings(theApp);
     theApp.SetProgramFolder(PathIn(QStringLiteral("program")));
     theApp.SetClock([] { return kProgramStart; });
     theApp.SetQuitHandler([this] { ++m_nQuitRequests; });
@@ -172,7 +172,7 @@ void WizardTest::TearDown() {
     theApp.SetClock({});
     theApp.SetQuitHandler({});
     SetRunPauseScale(1.0);
-    ResetRunSettings();
+    ResetRunSettings(theApp);
 }
 
 QString WizardTest::WriteSample(const QString& relativePath, const SampleStoreOptions& options) {

@@ -40,7 +40,7 @@ class ChooseActionPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_outputDir.isValid());
-        ResetRunSettings();
+        ResetRunSettings(theApp);
         m_page = std::make_unique<CVelmoraChooseActionDlg3>(nullptr);
         m_page->Create();
         m_page->show();

@@ -27,7 +27,7 @@ QString Text(const COleDateTime& value) {
 class SearchOptionPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetRunSettings();
+        ResetRunSettings(theApp);
         theApp.m_arrDateRanges.append(DateRange{}); // left by an earlier page
         m_page = std::make_unique<CVelmoraSearchOptionDlg2>(nullptr);
         m_page->SetClock([] { return kWednesday; });

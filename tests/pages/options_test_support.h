@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers shared by the tests of the search-options and criteria-and-action pages.
 
-#include "app/tessarine_app.h"
+#include "tests/common/app_test_environment.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -24,28 +24,4 @@ inline void ClickRow(QTreeWidget* list, int nRow) {
     QTreeWidgetItem* item = list->topLevelItem(nRow);
     ASSERT_NE(item, nullptr);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-}
-
-// The run settings as a program run starts with them.
-inline void ResetRunSettings() {
-    theApp.SetBusy(0);
-    theApp.m_arrDateRanges.clear();
-    theApp.m_strOutputFolder.clear();
-    theApp.m_bCompareText = 0;
-    theApp.m_bCompareSubject = 0;
-    theApp.m_bCompareSenderEmail = 0;
-    theApp.m_bCompareSenderName = 0;
-    theApp.m_bCompareReceiverName = 0;
-    theApp.m_bCompareInternetHeader = 0;
-    theApp.m_bCompareSentTime = 0;
-    theApp.m_bCompareAttachments = 0;
-    theApp.m_nAction = 0;
-    theApp.m_strCriteriaText.clear();
-    theApp.m_strActionText.clear();
-    theApp.m_strSubFolderName.clear();
-    theApp.m_nSearchScope = 0;
-    theApp.m_bDateFilter = 0;
-    theApp.m_nOutputMode = 0;
-    theApp.m_bAddToProfile = 0;
-    theApp.m_nSourceMode = 0;
 }

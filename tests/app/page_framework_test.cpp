@@ -27,19 +27,6 @@ protected:
         page->show();
     }
 
-    QString LogText() {
-        theApp.CloseLogFile(); // flush what the page wrote
-        const QStringList logs = QDir(env.ProgramFolder()).entryList({"log_*.txt"});
-        if (logs.size() != 1) {
-            return {};
-        }
-        QFile file(env.ProgramFolder() + "/" + logs.first());
-        file.open(QIODevice::ReadOnly);
-        const QByteArray bytes = file.readAll().mid(2);
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
-                                  bytes.size() / 2);
-    }
-
     AppTestEnvironment env;
     std::unique_ptr<CVelmoraSelectFileDlg1> page;
 };
@@ -160,7 +147,7 @@ TEST_F(PageFramework, NextStoresTheChoiceAndEachSingleFileNextIsLogged) {
     EXPECT_TRUE(page->m_pSinglePstDlg->isVisible());
     ASSERT_TRUE(WaitUntil([&] { return theApp.IsBusy() == 0 && !page->IsWorkerAliveInChain(); }));
 
-    EXPECT_EQ(LogText().count(folder + " pst file is selected.\r\n"), 2);
+    EXPECT_EQ(env.LogText().count(folder + " pst file is selected.\r\n"), 2);
 }
 
 TEST_F(PageFramework, ListModeLeavesTheSingleFilePageAlone) {
@@ -177,7 +164,7 @@ TEST_F(PageFramework, ListModeLeavesTheSingleFilePageAlone) {
     ASSERT_NE(page->m_pListDlg, nullptr);
     EXPECT_TRUE(page->m_pListDlg->isVisible());
     EXPECT_FALSE(single.isNull());
-    EXPECT_EQ(LogText().count(" pst file is selected."), 1); // list mode writes no line
+    EXPECT_EQ(env.LogText().count(" pst file is selected."), 1); // list mode writes no line
 }
 
 namespace {

@@ -20,18 +20,8 @@
 
 namespace {
 
-QStringList LogLines(const QString& folder) {
-    theApp.CloseLogFile();
-    const QStringList logs = QDir(folder).entryList({"log_*.txt"});
-    if (logs.size() != 1) {
-        return {};
-    }
-    QFile file(folder + "/" + logs.first());
-    file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = file.readAll().mid(2);
-    const QString text =
-        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
-    QStringList lines = text.split("\r\n");
+QStringList LogLines(const AppTestEnvironment& env) {
+    QStringList lines = env.LogText().split("\r\n");
     lines = lines.mid(2); // the asterisk line and the empty line
     lines.removeLast();   // after the last line end
     return lines;
@@ -165,7 +155,7 @@ TEST_F(RunPage, SummaryLinesAndLogLinesFollowTheSettings) {
         EXPECT_EQ(page->GetReportText(), c.report.join("\r\n") + "\r\n");
         EXPECT_EQ(page->m_ctrlReport->textCursor().position(),
                   page->m_ctrlReport->document()->characterCount() - 1);
-        EXPECT_EQ(LogLines(env.ProgramFolder()), c.log);
+        EXPECT_EQ(LogLines(env), c.log);
         delete page;
     }
 }

@@ -12,6 +12,8 @@
 #include "app/tessarine_app.h"
 #include "tests/common/scripted_prompts.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 inline void ResetRunSettings(CTessarineApp& app) {
@@ -57,6 +59,23 @@ public:
     AppTestEnvironment& operator=(const AppTestEnvironment&) = delete;
 
     QString ProgramFolder() const { return folder.path(); }
+
+    // The whole log of this program run after its byte-order mark (flushed and closed first);
+    // empty unless the program folder holds exactly one log.
+    QString LogText() const {
+        theApp.CloseLogFile();
+        const QStringList logs = QDir(ProgramFolder()).entryList({"log_*.txt"});
+        if (logs.size() != 1) {
+            return {};
+        }
+        QFile file(ProgramFolder() + "/" + logs.first());
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        const QByteArray bytes = file.readAll().mid(2);
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
+                                  bytes.size() / 2);
+    }
 
     QTemporaryDir folder;
     ScopedScriptedPrompts prompts;

@@ -284,7 +284,7 @@ TEST_F(SinglePstPage, DamagedOrMissingFileShowsUnknownAndAnEmptyTree) {
     // The damaged file is left as it was, and no store was made where the file vanished.
     EXPECT_EQ(QFileInfo(damaged).size(), 4096);
     EXPECT_FALSE(QFileInfo::exists(vanished));
-    EXPECT_TRUE(LogText().contains("PST file size: \r\nPST file type: UNKNOWN\r\n"));
+    EXPECT_TRUE(env.LogText().contains("PST file size: \r\nPST file type: UNKNOWN\r\n"));
 }
 
 TEST_F(SinglePstPage, RefusesWithoutStoreServiceOrMailClientAndReturnsToTheFirstPage) {

@@ -20,25 +20,9 @@ protected:
         first->show();
     }
 
-    // The whole log of this program run (flushed and closed first).
-    QString LogText() {
-        theApp.CloseLogFile();
-        const QStringList logs = QDir(env.ProgramFolder()).entryList({"log_*.txt"});
-        if (logs.size() != 1) {
-            return {};
-        }
-        QFile file(env.ProgramFolder() + "/" + logs.first());
-        if (!file.open(QIODevice::ReadOnly)) {
-            return {};
-        }
-        const QByteArray bytes = file.readAll().mid(2);
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
-                                  bytes.size() / 2);
-    }
-
     // The log's lines after its header (asterisks and the empty line).
     QStringList LogLines() {
-        QStringList lines = LogText().split(QStringLiteral("\r\n"));
+        QStringList lines = env.LogText().split(QStringLiteral("\r\n"));
         lines = lines.mid(2);
         if (!lines.isEmpty() && lines.last().isEmpty()) {
             lines.removeLast();

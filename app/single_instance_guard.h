@@ -27,4 +27,6 @@ public:
     int m_hMutex = -1;     // the socket holding the lock; -1 when not held
 };
 
+// Defined by each executable that links the program library: the program holds the user's
+// lock under the default name, tests and benchmarks a lock of their own.
 extern CSingleInstanceGuard g_instanceGuard;

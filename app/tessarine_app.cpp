@@ -1,7 +1,6 @@
 #include "app/tessarine_app.h"
 
 #include "app/qt_prompts.h"
-#include "app/single_instance_guard.h"
 #include "engine/store/store_session.h"
 #include "platform/com/apartment.h"
 
@@ -13,8 +12,7 @@
 
 #include <sys/file.h>
 
-// Built in this order before main: the lock first, then the application object.
-CSingleInstanceGuard g_instanceGuard;
+// The one application object; the program builds its start-up lock before it (main.cpp).
 CTessarineApp theApp;
 
 namespace {

@@ -14,8 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstddef>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -169,6 +173,27 @@ TEST(SingleInstance, AKilledHolderLeavesNoStaleLock) {
     EXPECT_FALSE(CSingleInstanceGuard(name).IsAlreadyRunning());
 }
 
+// The abstract socket name that a guard holds, without the leading zero byte.
+std::string HeldLockName(const CSingleInstanceGuard& guard) {
+    sockaddr_un address{};
+    socklen_t size = sizeof(address);
+    if (guard.m_hMutex < 0 ||
+        ::getsockname(guard.m_hMutex, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return {};
+    const std::size_t length = size - offsetof(sockaddr_un, sun_path);
+    return length > 1 ? std::string(address.sun_path + 1, length - 1) : std::string();
+}
+
+TEST(SingleInstance, TestProgramsHoldALockOfTheirOwnNotTheUsers) {
+    const std::string name = HeldLockName(g_instanceGuard);
+    EXPECT_FALSE(name.empty());
+    EXPECT_NE(name, CSingleInstanceGuard::kDefaultName);
+    EXPECT_FALSE(g_instanceGuard.IsAlreadyRunning());
+    // A guard holds exactly the name it is given.
+    const char* ownName = "velmora-tessarine-test-guard-c";
+    EXPECT_EQ(HeldLockName(CSingleInstanceGuard(ownName)), ownName);
+}
+
 TEST(Startup, ASecondInstanceIsRefusedWithoutPageOrLog) {
     AppTestEnvironment env;
     const int saved = g_instanceGuard.m_dwLastError;
@@ -191,9 +216,6 @@ TEST(Startup, ASecondInstanceIsRefusedWithoutPageOrLog) {
 
 TEST(Startup, TheFirstPageRunsUntilACloseIsConfirmed) {
     AppTestEnvironment env;
-    // Another test process may hold the machine-wide lock; this start counts as the first.
-    const int saved = g_instanceGuard.m_dwLastError;
-    g_instanceGuard.m_dwLastError = 0;
     theApp.SetQuitHandler({}); // the real end of the first page's loop
     env.prompts->QueueAnswer(PromptAnswer::Yes);
     bool firstPageShown = false;
@@ -207,7 +229,6 @@ TEST(Startup, TheFirstPageRunsUntilACloseIsConfirmed) {
         }
     });
     EXPECT_EQ(theApp.InitInstance(), FALSE);
-    g_instanceGuard.m_dwLastError = saved;
     EXPECT_TRUE(firstPageShown);
     EXPECT_EQ(env.prompts->Texts(), QStringList{"Do you want to close the application?"});
     EXPECT_EQ(env.prompts->OpenedUrls().size(), 1);

@@ -1,1 +1,2 @@
-vt_add_layer_tests(engine vt_program vt_msgstore vt_sample_store vt_fake_dispatch)
+vt_add_layer_tests(engine vt_program vt_own_instance_guard vt_msgstore vt_sample_store
+                   vt_fake_dispatch)

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 void Touch(const QString& path) {
@@ -24,6 +26,10 @@ struct UniquePathCase {
     QString source;   // "{src}" stands for a second temporary folder
     QString expected; // relative to the output folder
 };
+
+void PrintTo(const UniquePathCase& c, std::ostream* os) {
+    *os << c.source.toStdString() << " beside {" << c.existing.join(", ").toStdString() << '}';
+}
 
 class MakeUniqueOutputPathTest : public ::testing::TestWithParam<UniquePathCase> {};
 
@@ -66,6 +72,11 @@ struct TranslateCase {
     const char* name;
     QString folder, sourceRoot, outputRoot, expected;
 };
+
+void PrintTo(const TranslateCase& c, std::ostream* os) {
+    *os << c.folder.toStdString() << " with " << c.sourceRoot.toStdString() << " -> "
+        << c.outputRoot.toStdString();
+}
 
 class TranslateRootPathTest : public ::testing::TestWithParam<TranslateCase> {};
 

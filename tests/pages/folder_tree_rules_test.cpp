@@ -10,7 +10,19 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 namespace {
+
+// A test name from a piece of text: letters and digits kept, anything else an underscore.
+std::string NameFromText(const char* text) {
+    std::string name = *text != '\0' ? text : "empty";
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
 
 struct PictureCase {
     const char* piece;
@@ -45,9 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"Tasks", kPictureTasks}, PictureCase{"Journal", kPictureJournal},
         PictureCase{"notes", kPictureNotes}, PictureCase{"Contacts", kPictureContacts},
         PictureCase{"Inbox ", kPictureFolder}, PictureCase{"Archive", kPictureFolder},
-        PictureCase{"", kPictureFolder}));
+        PictureCase{"", kPictureFolder}),
+    [](const auto& info) { return NameFromText(info.param.piece); });
 
 struct PathCase {
+    const char* name;
     const char* path;
     QStringList pieces;
 };
@@ -65,13 +79,16 @@ TEST_P(FolderPathTest, CleanedAndSplit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, FolderPathTest,
-    ::testing::Values(PathCase{R"(\\Store\Inbox)", {"Store", "Inbox"}},
-                      PathCase{R"(\\\\Store\\Inbox\\Sub)", {"Store", "Inbox", "Sub"}},
-                      PathCase{"   \t\\\\Store\\Inbox", {"Store", "Inbox"}},
-                      PathCase{R"(\\Store\Inbox )", {"Store", "Inbox "}},
-                      PathCase{R"(\\Store\\\Inbox)", {"Store", "Inbox"}},
-                      PathCase{R"(\\Store\ Inbox)", {"Store", " Inbox"}}, PathCase{"", {}},
-                      PathCase{R"(\\)", {}}, PathCase{"Plain", {"Plain"}}));
+    ::testing::Values(
+        PathCase{"plain", R"(\\Store\Inbox)", {"Store", "Inbox"}},
+        PathCase{"doubledSeparators", R"(\\\\Store\\Inbox\\Sub)", {"Store", "Inbox", "Sub"}},
+        PathCase{"leadingBlanks", "   \t\\\\Store\\Inbox", {"Store", "Inbox"}},
+        PathCase{"trailingBlankKept", R"(\\Store\Inbox )", {"Store", "Inbox "}},
+        PathCase{"tripleSeparator", R"(\\Store\\\Inbox)", {"Store", "Inbox"}},
+        PathCase{"blankAfterSeparatorKept", R"(\\Store\ Inbox)", {"Store", " Inbox"}},
+        PathCase{"empty", "", {}}, PathCase{"rootOnly", R"(\\)", {}},
+        PathCase{"noSeparator", "Plain", {"Plain"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FolderPathTest, PairsOfBackslashesDoNotOverlap) {
     EXPECT_EQ(CleanFolderPath(QStringLiteral("a\\\\\\b")), QStringLiteral("a\\\\b"));

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 QString Text(const COleDateTime& value) {
@@ -23,6 +25,10 @@ struct PeriodCase {
     const char* start;
     const char* end;
 };
+
+void PrintTo(const PeriodCase& c, std::ostream* os) {
+    *os << "period " << c.period << " at " << Text(c.now).toStdString();
+}
 
 class PredefinedPeriodTest : public ::testing::TestWithParam<PeriodCase> {};
 

@@ -16,6 +16,9 @@ constexpr const char* kDescription =
     "mails with and without Internet headers and attachments, appointments, contacts,\n"
     "tasks, notes and journal entries. A share of the items are exact duplicates of earlier\n"
     "ones, about half in the same folder as their original and half in another folder.\n"
+    "No two originals agree in both subject and body: criteria that include both Subject\n"
+    "and Text, searched across the whole file, find exactly the planted duplicates. Subject\n"
+    "alone or Text alone can find more (contacts share names, short bodies repeat).\n"
     "The same seed, item count and share always give the same content.\n"
     "OUTPUT must not exist yet; open the file in the wizard like any store file.";
 

@@ -101,9 +101,10 @@ struct SampleStoreSummary {
 
 // Writes a realistic store of `options.items` items into a new file at `path` (the folder
 // tree of MailClientSkeleton; mails with and without transport headers and attachments,
-// appointments, contacts, tasks, notes and journal entries). Originals differ from each other
-// in subject and body, so any set of criteria that includes Subject or Text finds exactly the
-// planted duplicates. The same options give the same file content. Fails, touching nothing,
-// when something exists at `path`.
+// appointments, contacts, tasks, notes and journal entries). No two originals agree in both
+// subject and body, so any set of criteria that includes both Subject and Text finds exactly
+// the planted duplicates when the whole file is searched. Subject alone or Text alone can find
+// more: contacts that share a name share a subject, and short bodies repeat. The same options
+// give the same file content. Fails, touching nothing, when something exists at `path`.
 bool WriteSampleStore(const QString& path, const SampleStoreOptions& options,
                       QString* error = nullptr, SampleStoreSummary* summary = nullptr);

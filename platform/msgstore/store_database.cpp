@@ -60,6 +60,10 @@ constexpr QLatin1StringView kDeletedItems("Deleted Items");
 constexpr QLatin1StringView kMailClass("IPM.Note");
 constexpr int kHeaderSize = 100;
 
+bool isSameFolderName(QStringView a, QStringView b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 // The SQLite file header, read without SQLite so that a refused file is never opened by it.
 std::optional<QString> checkHeader(const QByteArray& header, qint64 fileSize) {
     const QString notAStore = QStringLiteral("The file is not a message store.");
@@ -325,12 +329,17 @@ std::vector<FolderRecord> StoreDatabase::childFolders(qint64 parentId) {
     return children;
 }
 
+// A file written before names were matched this way may hold siblings that differ only in
+// letter case; the one spelled exactly as asked is then the one meant.
 std::optional<FolderRecord> StoreDatabase::childFolderByName(qint64 parentId, const QString& name) {
-    auto query = statement("SELECT id, item_class FROM folders WHERE parent_id = ? AND name = ?");
-    query->bind(1, parentId).bind(2, name);
-    if (!query->step())
-        return std::nullopt;
-    return FolderRecord{query->integer(0), parentId, name, query->text(1)};
+    std::optional<FolderRecord> sameFolded;
+    for (FolderRecord& child : childFolders(parentId)) {
+        if (child.name == name)
+            return child;
+        if (!sameFolded && isSameFolderName(child.name, name))
+            sameFolded = std::move(child);
+    }
+    return sameFolded;
 }
 
 qint64 StoreDatabase::createFolder(qint64 parentId, const QString& name, const QString& itemClass) {
@@ -362,7 +371,7 @@ QString StoreDatabase::folderPath(qint64 id) {
 
 std::optional<qint64> StoreDatabase::folderByPath(const QString& path) {
     const QString rootPath = QStringLiteral("\\\\") + displayName();
-    if (!path.startsWith(rootPath))
+    if (!path.startsWith(rootPath, Qt::CaseInsensitive))
         return std::nullopt;
     if (path.size() == rootPath.size())
         return m_rootFolderId;
@@ -370,19 +379,24 @@ std::optional<qint64> StoreDatabase::folderByPath(const QString& path) {
 }
 
 // Names may hold backslashes themselves, so every child whose name fits the next part of
-// the path is tried, not just the text up to the next backslash.
+// the path is tried, not just the text up to the next backslash. Children spelled exactly
+// as the path spells them are tried before those that differ only in letter case.
 std::optional<qint64> StoreDatabase::findUnder(qint64 folderId, QStringView rest) {
     if (!rest.startsWith(QLatin1Char('\\')))
         return std::nullopt;
     rest = rest.mid(1);
-    for (const FolderRecord& child : childFolders(folderId)) {
-        if (!rest.startsWith(child.name))
-            continue;
-        const QStringView after = rest.mid(child.name.size());
-        if (after.isEmpty())
-            return child.id;
-        if (const auto found = findUnder(child.id, after))
-            return found;
+    const std::vector<FolderRecord> children = childFolders(folderId);
+    for (const Qt::CaseSensitivity sensitivity : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        for (const FolderRecord& child : children) {
+            const bool tried = sensitivity == Qt::CaseInsensitive && rest.startsWith(child.name);
+            if (tried || !rest.startsWith(child.name, sensitivity))
+                continue;
+            const QStringView after = rest.mid(child.name.size());
+            if (after.isEmpty())
+                return child.id;
+            if (const auto found = findUnder(child.id, after))
+                return found;
+        }
     }
     return std::nullopt;
 }

@@ -45,10 +45,16 @@ public:
     std::optional<FolderRecord> findFolder(qint64 id);
     FolderRecord folder(qint64 id); // raises when the folder is gone
     std::vector<FolderRecord> childFolders(qint64 parentId);
+    // As in every mail store, a folder's name is matched without regard to letter case, by
+    // Unicode simple case folding (QString::toCaseFolded): "Ärger" and "ärger" name one
+    // folder, "Größe" and "GRÖẞE" too, while "Größe" and "GRÖSSE" stay two names. A folder
+    // keeps the case it was created with.
     std::optional<FolderRecord> childFolderByName(qint64 parentId, const QString& name);
+    // Refuses a name that a sibling already has, in any letter case.
     qint64 createFolder(qint64 parentId, const QString& name, const QString& itemClass);
     // "\\" + display name for the top folder, the parent's path + "\" + name below it.
     QString folderPath(qint64 id);
+    // Matches the display name and every folder name without regard to letter case.
     std::optional<qint64> folderByPath(const QString& path);
 
     std::vector<qint64> itemIds(qint64 folderId);

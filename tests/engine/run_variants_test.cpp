@@ -90,6 +90,34 @@ TEST_F(RunVariantsTest, NewStoreSingleCopiesFirstOccurrencesIntoTheSameTree) {
               (QList<AttachedStore>{{out + QStringLiteral("mail.pst"), QStringLiteral("Mail")}}));
 }
 
+// Every new store has a "Deleted Items"; a source folder "Deleted items" is that folder, as
+// folder names are matched without regard to letter case, and its items go into it.
+TEST_F(RunVariantsTest, NewStoreTakesASourceFolderIntoItsFolderOfTheSameNameInAnyCase) {
+    SampleStore store;
+    store.displayName = QStringLiteral("Mail");
+    store.top.subFolders = {
+        {QStringLiteral("Deleted items"),
+         QStringLiteral("IPM.Note"),
+         {Mail(QStringLiteral("A")), Mail(QStringLiteral("A")), Mail(QStringLiteral("B"))},
+         {}},
+        {QStringLiteral("Inbox"), QStringLiteral("IPM.Note"), {Mail(QStringLiteral("C"))}, {}},
+    };
+    const QString source = WriteStoreFile(QStringLiteral("src/mail.pst"), store);
+    SelectSingleFile(source, QStringLiteral("Mail"),
+                     {QStringLiteral("Deleted items"), QStringLiteral("Inbox")});
+    const QString out = UseOutputFolder();
+
+    RunAndWait();
+
+    EXPECT_EQ(ReportRunLines().last(), kCompleted);
+    const SampleStore output = Snapshot(out + QStringLiteral("mail.pst"));
+    EXPECT_EQ(TreeShape(output.top), (QStringList{QStringLiteral("Deleted Items:IPM.Note"),
+                                                  QStringLiteral("Inbox:IPM.Note")}));
+    EXPECT_EQ(SubjectsIn(output, QStringLiteral("Deleted Items")),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(SubjectsIn(output, QStringLiteral("Inbox")), QStringList{QStringLiteral("C")});
+}
+
 // The same item in two folders of one file: kept in both with the same-folder scope, once
 // with the across-file scope; in new files and in place alike.
 TEST_F(RunVariantsTest, SearchScopeDecidesWhetherFoldersShareKeys) {

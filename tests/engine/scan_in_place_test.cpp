@@ -198,6 +198,23 @@ TEST_F(ScanInPlaceTest, SubFolderOnlyWhereThereAreRepeatsAndMadeOnce) {
     EXPECT_TRUE(BarReaches(2));
 }
 
+// The sub-folder's name is matched as the store matches folder names, without regard to
+// letter case: repeats go into the "Dups" an Inbox already has when the name is "dups".
+TEST_F(ScanInPlaceTest, SubFolderOfTheSameNameInAnotherCaseTakesTheRepeats) {
+    theApp.m_nAction = ActionMoveToSubFolder;
+    theApp.m_strSubFolderName = QStringLiteral("dups");
+    SampleFolder inbox = Folder("Inbox", {Mail("A", "a1"), Mail("A", "a2"), Mail("A", "a3")});
+    inbox.subFolders = {Folder(kDups, {Mail("Z", "z1")})};
+    const QString path = WriteFixture("case.pst", StoreWithFolders({inbox}));
+    Scan(path, {FolderPath(kStore, {"Inbox"})});
+
+    EXPECT_EQ(ReportLines(), ScanLines(3, 2));
+    const SampleStore result = ReadBack(path);
+    EXPECT_EQ(SubFolderNames(FindSampleFolder(result.top, {"Inbox"})), QStringList{kDups});
+    EXPECT_EQ(Bodies(FindSampleFolder(result.top, {"Inbox", kDups})),
+              (QStringList{"a2", "a3", "z1"}));
+}
+
 TEST_F(ScanInPlaceTest, KeysCarryOverFoldersWhenNotCleared) {
     const QString path = WriteFixture(
         "across.pst", StoreWithFolders({Folder("Inbox", {Mail("A", "a1"), Mail("B", "b1")}),

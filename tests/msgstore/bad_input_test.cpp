@@ -11,7 +11,6 @@
 #include <QRandomGenerator>
 #include <fcntl.h>
 #include <future>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,13 +26,6 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-}
-
-void runSql(const QString& path, const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
 }
 
 class BadInputTest : public StoreServiceTest {
@@ -90,17 +82,18 @@ TEST_F(BadInputTest, RefusedFilesStayExactlyAsTheyWere) {
     QFile(cutMidPage).resize(5000);
 
     const QString foreign = caseFile(QStringLiteral("foreign"));
-    runSql(foreign, "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT);"
-                    "INSERT INTO notes (text) VALUES ('not a store');");
+    RunSqlOnStoreFile(foreign, "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT);"
+                               "INSERT INTO notes (text) VALUES ('not a store');");
     const QString foreignWal = caseFile(QStringLiteral("foreign-wal"));
-    runSql(foreignWal, "PRAGMA journal_mode = WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1);");
+    RunSqlOnStoreFile(foreignWal,
+                      "PRAGMA journal_mode = WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1);");
 
     const QString newer = sampleStore(QStringLiteral("newer"), 20);
-    runSql(newer, "PRAGMA user_version = 2");
+    RunSqlOnStoreFile(newer, "PRAGMA user_version = 2");
 
     const QString hollow = caseFile(QStringLiteral("hollow"));
-    runSql(hollow, "PRAGMA application_id = 1448365395; PRAGMA user_version = 1;"
-                   "CREATE TABLE other (x);");
+    RunSqlOnStoreFile(hollow, "PRAGMA application_id = 1448365395; PRAGMA user_version = 1;"
+                              "CREATE TABLE other (x);");
 
     const QString folder = caseFile(QStringLiteral("folder"));
     QDir().mkdir(folder);

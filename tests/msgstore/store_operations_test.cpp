@@ -116,8 +116,8 @@ TEST_F(StoreOperationsTest, PathsAndFolderLookUps) {
     EXPECT_EQ(m_inbox.GetFullPath(), QStringLiteral("\\\\Mail\\Inbox"));
     EXPECT_EQ(m_top.GetName(), QStringLiteral("Mail"));
     for (const QString& miss :
-         {QStringLiteral("\\\\mail\\Inbox"), QStringLiteral("\\\\Mail\\Inbox\\"),
-          QStringLiteral("\\\\Mail\\Inb"), QStringLiteral("\\Mail\\Inbox"), QString()})
+         {QStringLiteral("\\\\Mail\\Inbox\\"), QStringLiteral("\\\\Mail\\Inb"),
+          QStringLiteral("\\Mail\\Inbox"), QString()})
         EXPECT_EQ(m_session->FindFolderByPath(miss), nullptr) << miss.toStdString();
     CStoreFolder byPath(m_session->FindFolderByPath(QStringLiteral("\\\\Mail\\Archive")));
     EXPECT_EQ(byPath.GetFullPath(), QStringLiteral("\\\\Mail\\Archive"));
@@ -128,12 +128,82 @@ TEST_F(StoreOperationsTest, PathsAndFolderLookUps) {
               QStringLiteral("Archive"));
     EXPECT_EQ(children.FindFolder(VARIANT::fromI4(0)), nullptr);
     EXPECT_EQ(children.FindFolder(VARIANT::fromI4(3)), nullptr);
-    EXPECT_EQ(children.FindFolder(VARIANT::fromBstr(QStringLiteral("inbox"))), nullptr);
+    EXPECT_EQ(children.FindFolder(VARIANT::fromBstr(QStringLiteral("Outbox"))), nullptr);
 
     // A renamed store moves every path with it.
     m_store.SetDisplayName(QStringLiteral("Renamed"));
     EXPECT_EQ(m_inbox.GetFullPath(), QStringLiteral("\\\\Renamed\\Inbox"));
     EXPECT_EQ(snapshot().displayName, QStringLiteral("Renamed"));
+}
+
+// Folder names match without regard to letter case, beyond ASCII too, by name and in paths
+// (the store's own name included); a folder keeps the case it was created with, and a name
+// that differs from a sibling's only in case is taken.
+TEST_F(StoreOperationsTest, FolderNamesMatchWithoutRegardToLetterCase) {
+    CFolderCollection children(m_inbox.GetSubFolderCollection());
+    for (const QString& name : {QStringLiteral("Ärger"), QStringLiteral("Größe")})
+        ASSERT_TRUE(CStoreFolder(children.CreateFolder(name, VARIANT::missing())).m_lpDispatch);
+    const struct {
+        QString asked;
+        QString found; // empty: no folder
+    } byName[] = {
+        {QStringLiteral("ärger"), QStringLiteral("Ärger")},
+        {QStringLiteral("ÄRGER"), QStringLiteral("Ärger")},
+        {QStringLiteral("GRÖẞE"), QStringLiteral("Größe")},
+        {QStringLiteral("größe"), QStringLiteral("Größe")},
+        {QStringLiteral("GRÖSSE"), QString()}, // "ß" is not "ss"
+        {QStringLiteral("Ärge"), QString()},
+    };
+    for (const auto& c : byName) {
+        SCOPED_TRACE(c.asked.toStdString());
+        EXPECT_EQ(CStoreFolder(children.FindFolder(VARIANT::fromBstr(c.asked))).GetName(), c.found);
+        CStoreFolder byPath(
+            m_session->FindFolderByPath(QStringLiteral("\\\\mAIL\\INBOX\\") + c.asked));
+        EXPECT_EQ(byPath.GetFullPath(),
+                  c.found.isEmpty() ? QString() : QStringLiteral("\\\\Mail\\Inbox\\") + c.found);
+    }
+    EXPECT_EQ(CStoreFolder(subFolder(m_top, QStringLiteral("inbox"))).GetFullPath(),
+              QStringLiteral("\\\\Mail\\Inbox"));
+
+    EXPECT_EQ(children.CreateFolder(QStringLiteral("ÄRGER"), VARIANT::missing()), nullptr);
+    EXPECT_EQ(CFolderCollection(m_top.GetSubFolderCollection())
+                  .CreateFolder(QStringLiteral("ARCHIVE"), VARIANT::missing()),
+              nullptr);
+    EXPECT_EQ(children.GetCount(), 2);
+    EXPECT_EQ(SampleFolderPaths(snapshot()),
+              (QStringList{QStringLiteral("\\\\Mail"), QStringLiteral("\\\\Mail\\Inbox"),
+                           QStringLiteral("\\\\Mail\\Inbox\\Ärger"),
+                           QStringLiteral("\\\\Mail\\Inbox\\Größe"),
+                           QStringLiteral("\\\\Mail\\Archive")}));
+}
+
+// A file written before names were matched this way may hold siblings that differ only in
+// case: each is still reached by its exact spelling, and a path goes on below whichever of
+// them holds the rest of it.
+TEST_F(StoreOperationsTest, ExactSpellingWinsAmongSiblingsThatDifferOnlyInCase) {
+    RunSqlOnStoreFile(file(), "INSERT INTO folders (parent_id, name, item_class, position) "
+                              "SELECT root_folder_id, 'ARCHIVE', 'IPM.Note', 9 FROM store");
+    CStoreFolder upper = subFolder(m_top, QStringLiteral("ARCHIVE"));
+    ASSERT_EQ(upper.GetName(), QStringLiteral("ARCHIVE"));
+    ASSERT_TRUE(CStoreFolder(CFolderCollection(upper.GetSubFolderCollection())
+                                 .CreateFolder(QStringLiteral("Old"), VARIANT::missing()))
+                    .m_lpDispatch);
+    const struct {
+        QString asked;
+        QString found;
+    } cases[] = {
+        {QStringLiteral("\\\\Mail\\Archive"), QStringLiteral("\\\\Mail\\Archive")},
+        {QStringLiteral("\\\\Mail\\ARCHIVE"), QStringLiteral("\\\\Mail\\ARCHIVE")},
+        {QStringLiteral("\\\\Mail\\archive"),
+         QStringLiteral("\\\\Mail\\Archive")}, // first in order
+        {QStringLiteral("\\\\Mail\\archive\\old"), QStringLiteral("\\\\Mail\\ARCHIVE\\Old")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked.toStdString());
+        EXPECT_EQ(CStoreFolder(m_session->FindFolderByPath(c.asked)).GetFullPath(), c.found);
+    }
+    EXPECT_EQ(subFolder(m_top, QStringLiteral("Archive")).GetFullPath(),
+              QStringLiteral("\\\\Mail\\Archive"));
 }
 
 TEST_F(StoreOperationsTest, CreateFolderWithAndWithoutClass) {

@@ -5,6 +5,7 @@
 #include "engine/store/store_objects.h"
 #include "platform/com/apartment.h"
 #include "tests/common/qstring_printer.h"
+#include "tests/common/store_file_sql.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include "engine/store/store_session.h"
 #include "platform/com/class_registry.h"
 #include "tests/common/qstring_printer.h"
+#include "tests/common/store_file_sql.h"
 #include "tests/common/wait_until.h"
 #include "tests/pages/source_pages_support.h"
 
@@ -51,12 +52,15 @@ protected:
                                {TestFolder(QStringLiteral("INBOX"), 3,
                                            {TestFolder(QStringLiteral("research"), 2),
                                             TestFolder(QStringLiteral("My Search Results"), 0),
-                                            TestFolder(QStringLiteral("Research"), 1)}),
+                                            TestFolder(QStringLiteral("Research-"), 1)}),
                                 TestFolder(QStringLiteral("Deleted Items"), 0),
                                 TestFolder(QStringLiteral("Calendar"), 0,
                                            {TestFolder(QStringLiteral("Holidays"), 4)})});
         const QString path = TempPath(QStringLiteral("nested.pst"));
         WriteTestStore(path, store);
+        // The store service refuses a sibling whose name differs only in case, but a file
+        // written by an older version may hold one.
+        RunSqlOnStoreFile(path, "UPDATE folders SET name = 'Research' WHERE name = 'Research-'");
         return path;
     }
 };

@@ -9,6 +9,7 @@
 #include "platform/com/apartment.h"
 #include "platform/com/ole_date_time.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <atomic>
 #include <chrono>
@@ -184,6 +185,8 @@ private:
     }
 
     void ProcessFile(const QString& strPath, const QString& strSize) {
+        m_bSourceOpened = false;
+        m_strCreatedOutputPath.clear();
         try {
             ProcessFileSteps(strPath, strSize);
         } catch (...) {
@@ -193,6 +196,7 @@ private:
             m_page.StopProgressAnimation();
             EndLogonsQuietly();
         }
+        DiscardOutputOfUnopenedSource();
     }
 
     // A file that ended before its display name was read is attached under no name of its
@@ -216,7 +220,8 @@ private:
             store.AttachDispatch(source.OpenPstStore(strPath, VARIANT::missing(),
                                                      VARIANT::missing(), VARIANT::missing(),
                                                      VARIANT::missing()));
-        if (store.m_lpDispatch == nullptr)
+        m_bSourceOpened = store.m_lpDispatch != nullptr;
+        if (!m_bSourceOpened)
             ReportFailure(kCouldNotOpenLabel + strPath);
         m_page.ProbeStore(&source, strPath);
         const QString strDisplayName = store.GetDisplayName();
@@ -257,6 +262,8 @@ private:
             m_page.CreateOutputPst(m_page.m_pOutputSession, strOutputPath, strDisplayName);
         if (outputTop.m_lpDispatch == nullptr)
             ReportFailure(kCouldNotCreateLabel + strOutputPath);
+        else
+            m_strCreatedOutputPath = strOutputPath;
         try {
             Report(kCopyingTreeText);
             m_page.CopyFolderTree(&sourceTop, &outputTop);
@@ -335,6 +342,22 @@ private:
         }
     }
 
+    // A source that could not be opened gave its output store nothing. The empty store made
+    // for it is removed and left out of the profile. It is this run's own file: its path was
+    // free when the run chose it, just before the store was created there.
+    void DiscardOutputOfUnopenedSource() {
+        if (m_bSourceOpened || m_strCreatedOutputPath.isEmpty())
+            return;
+        EndLogonsQuietly();
+        QFile::remove(m_strCreatedOutputPath);
+        const qsizetype nAt = m_arrAttachPaths.lastIndexOf(m_strCreatedOutputPath);
+        if (nAt >= 0) {
+            m_arrAttachPaths.removeAt(nAt);
+            if (nAt < m_arrAttachNames.size())
+                m_arrAttachNames.removeAt(nAt);
+        }
+    }
+
     // ---- End -------------------------------------------------------------------------------
     void SetSingleAttachPair(const QString& strPath, const QString& strDisplayName) {
         m_arrAttachPaths = QStringList{strPath};
@@ -390,6 +413,9 @@ private:
     QStringList m_arrAttachPaths;
     QStringList m_arrAttachNames;
     bool m_bHadErrors = false;
+    // The file in hand: whether its source store opened, and the output store created for it.
+    bool m_bSourceOpened = false;
+    QString m_strCreatedOutputPath;
 };
 
 unsigned RunOnPage(void* pParam, RunVariant variant) {

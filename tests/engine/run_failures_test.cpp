@@ -163,7 +163,9 @@ TEST_F(RunFailuresTest, TreeCopyRaisingFollowsTheVariantsRules) {
 
 // A file that is no store, and a listed file that has gone since, are named in the report and
 // the log; the first stays unchanged, no store appears in place of the second, the other files
-// are still processed, and the run does not claim success.
+// are still processed, and the run does not claim success. A new-store run leaves no output
+// store for either and attaches none, while a file that was in the output folder before the
+// run stays as it was.
 TEST_F(RunFailuresTest, SourceThatCannotBeOpenedIsReportedAndTheRunEndsWithErrors) {
     const QString bad = PathIn(QStringLiteral("bad.pst"));
     {
@@ -174,9 +176,12 @@ TEST_F(RunFailuresTest, SourceThatCannotBeOpenedIsReportedAndTheRunEndsWithError
     const QByteArray badDigest = Digest(bad);
     const QString gone = PathIn(QStringLiteral("gone.pst"));
     const QString good = WriteMailStore(QStringLiteral("good/good.pst"), QStringLiteral("Good"));
-    UseOutputFolder();
+    theApp.m_bAddToProfile = 1;
     for (const ModeCase& mode : kAllModes) {
         SCOPED_TRACE(testing::Message() << "modes " << mode.nOutputMode << "/" << mode.nSourceMode);
+        const QString out =
+            UseOutputFolder(QStringLiteral("out%1%2").arg(mode.nOutputMode).arg(mode.nSourceMode));
+        ASSERT_TRUE(QFile::copy(bad, out + QStringLiteral("bad.pst")));
         theApp.m_nOutputMode = mode.nOutputMode;
         SelectFiles(mode.nSourceMode, {bad, gone, good}, QStringLiteral("Bad"));
         m_prompts.ClearRecords();
@@ -194,6 +199,23 @@ TEST_F(RunFailuresTest, SourceThatCannotBeOpenedIsReportedAndTheRunEndsWithError
         if (mode.nSourceMode == 2) {
             EXPECT_TRUE(lines.contains(QStringLiteral("Could not open pst file: ") + gone));
             EXPECT_TRUE(lines.contains(QStringLiteral("\\\\Good\\Inbox folder is processing....")));
+        }
+        if (mode.nOutputMode == 1) {
+            // The run named 1bad.pst (and gone.pst) as its outputs, then removed them.
+            EXPECT_EQ(lines.filter(out + QStringLiteral("1bad.pst is processing.")).size(), 1);
+            const bool bList = mode.nSourceMode == 2;
+            const QStringList outputs =
+                bList ? QStringList{QStringLiteral("bad.pst"), QStringLiteral("good.pst")}
+                      : QStringList{QStringLiteral("bad.pst")};
+            EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                          QDir::NoDotAndDotDot),
+                      outputs);
+            EXPECT_EQ(Digest(out + QStringLiteral("bad.pst")), badDigest);
+            const QList<AttachedStore> attached =
+                bList ? QList<AttachedStore>{{out + QStringLiteral("good.pst"),
+                                              QStringLiteral("Good")}}
+                      : QList<AttachedStore>{};
+            EXPECT_EQ(AttachedUnder(out), attached);
         }
         EXPECT_TRUE(PageIsIdle());
     }

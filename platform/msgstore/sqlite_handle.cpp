@@ -1,6 +1,29 @@
 #include "platform/msgstore/sqlite_handle.h"
 
+#include <QUrl>
+#include <algorithm>
 #include <sqlite3.h>
+
+namespace {
+
+// The progress handler runs every this many virtual-machine instructions.
+constexpr int kProgressStep = 100'000;
+// Enough for any statement of ours on a small store, many times over.
+constexpr qint64 kMinimumInstructions = 2'000'000'000;
+
+// Busy and read-only answers have the store's own words; others keep SQLite's message.
+std::optional<QLatin1StringView> storeWordsFor(int resultCode) {
+    switch (resultCode & 0xff) {
+    case SQLITE_BUSY:
+        return kStoreInUse;
+    case SQLITE_READONLY:
+        return kStoreReadOnly;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
 
 SqliteConnection::SqliteConnection(const QString& path, int openFlags) {
     const QByteArray name = path.toUtf8();
@@ -13,6 +36,33 @@ SqliteConnection::SqliteConnection(const QString& path, int openFlags) {
         throw StoreError(message);
     }
     sqlite3_extended_result_codes(m_db, 1);
+    applyProtections();
+}
+
+QString SqliteConnection::fileUri(const QString& path, const char* query) {
+    return QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/")) +
+           QLatin1Char('?') + QLatin1StringView(query);
+}
+
+void SqliteConnection::applyProtections() {
+    for (const int option : {SQLITE_DBCONFIG_DEFENSIVE, SQLITE_DBCONFIG_TRUSTED_SCHEMA,
+                             SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, SQLITE_DBCONFIG_ENABLE_TRIGGER,
+                             SQLITE_DBCONFIG_ENABLE_VIEW}) {
+        const int value = option == SQLITE_DBCONFIG_DEFENSIVE ? 1 : 0;
+        sqlite3_db_config(m_db, option, value, nullptr);
+    }
+    limitStatements(0);
+    sqlite3_progress_handler(m_db, kProgressStep, &SqliteConnection::onProgress, this);
+}
+
+void SqliteConnection::limitStatements(qint64 instructions) {
+    m_stepsPerStatement = std::max(instructions, kMinimumInstructions) / kProgressStep;
+    m_stepsLeft = m_stepsPerStatement;
+}
+
+int SqliteConnection::onProgress(void* connection) {
+    auto* self = static_cast<SqliteConnection*>(connection);
+    return --self->m_stepsLeft < 0 ? 1 : 0;
 }
 
 SqliteConnection::~SqliteConnection() {
@@ -21,14 +71,19 @@ SqliteConnection::~SqliteConnection() {
 
 void SqliteConnection::execute(const char* sql) {
     char* error = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    startStatement();
+    if (const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error); rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(error != nullptr ? error : "unknown error");
         sqlite3_free(error);
+        if (const auto words = storeWordsFor(rc))
+            throw StoreError(*words);
         throw StoreError(message);
     }
 }
 
 void SqliteConnection::raise(const QString& what) const {
+    if (const auto words = storeWordsFor(sqlite3_extended_errcode(m_db)))
+        throw StoreError(*words);
     throw StoreError(what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
@@ -80,6 +135,8 @@ SqliteStatement& SqliteStatement::bind(int index, double value) {
 }
 
 bool SqliteStatement::step() {
+    if (sqlite3_stmt_busy(m_statement) == 0)
+        m_connection.startStatement();
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_ROW)
         return true;

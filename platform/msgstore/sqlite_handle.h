@@ -1,7 +1,12 @@
 #pragma once
 // A thin RAII layer over the SQLite C API: a connection, a prepared statement with bound
 // parameters, and a write transaction that rolls back unless committed. Every failure is
-// raised as StoreError carrying SQLite's own message.
+// raised as StoreError carrying SQLite's own message, except that a file busy in another
+// program and a file that cannot be written say so in the store's own words.
+//
+// Store files come from elsewhere, so every connection is opened with SQLite's protections
+// for untrusted files: defensive mode, no trusted schema, no extensions, no triggers or views,
+// and an instruction budget that stops any statement before it can run without end.
 
 #include "platform/msgstore/store_error.h"
 
@@ -14,19 +19,34 @@ struct sqlite3_stmt;
 
 class SqliteConnection {
 public:
-    // Opens with the given SQLITE_OPEN_* flags; raises StoreError when SQLite refuses.
+    // Opens with the given SQLITE_OPEN_* flags; raises StoreError when SQLite refuses. With
+    // SQLITE_OPEN_URI, `path` is a "file:" URI (see fileUri).
     SqliteConnection(const QString& path, int openFlags);
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
     ~SqliteConnection();
+
+    // A "file:" URI for `path` with the given query ("mode=ro&immutable=1").
+    static QString fileUri(const QString& path, const char* query);
 
     sqlite3* handle() const { return m_db; }
     // Runs statements without parameters (schema, pragmas).
     void execute(const char* sql);
     [[noreturn]] void raise(const QString& what) const;
 
+    // The instructions any one statement may run; the budget grows with the file, so no
+    // legitimate statement on a large store comes near it.
+    void limitStatements(qint64 instructions);
+    // Called before a statement starts: it gets the whole budget.
+    void startStatement() { m_stepsLeft = m_stepsPerStatement; }
+
 private:
+    void applyProtections();
+    static int onProgress(void* connection);
+
     sqlite3* m_db = nullptr;
+    qint64 m_stepsPerStatement = 0;
+    qint64 m_stepsLeft = 0;
 };
 
 class SqliteStatement {

@@ -1,60 +1,25 @@
 #include "platform/msgstore/store_database.h"
 
+#include "platform/msgstore/store_file_lock.h"
+#include "platform/msgstore/store_schema.h"
+#include "platform/msgstore/store_verification.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QtEndian>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
-
-constexpr const char* kSchema = R"sql(
-CREATE TABLE store (
-    id INTEGER PRIMARY KEY CHECK (id = 1),
-    display_name TEXT NOT NULL,
-    file_format INTEGER NOT NULL,
-    root_folder_id INTEGER NOT NULL
-);
-CREATE TABLE folders (
-    id INTEGER PRIMARY KEY,
-    parent_id INTEGER REFERENCES folders(id),
-    name TEXT NOT NULL,
-    item_class TEXT NOT NULL,
-    position INTEGER NOT NULL,
-    UNIQUE (parent_id, name)
-);
-CREATE TABLE items (
-    id INTEGER PRIMARY KEY,
-    folder_id INTEGER NOT NULL REFERENCES folders(id),
-    message_class TEXT NOT NULL,
-    subject TEXT NOT NULL,
-    sender_email TEXT NOT NULL,
-    sender_name TEXT NOT NULL,
-    receiver_names TEXT NOT NULL,
-    sent_time REAL NOT NULL,
-    received_time REAL NOT NULL,
-    expiry_time REAL NOT NULL,
-    flag_state INTEGER NOT NULL,
-    unread INTEGER NOT NULL,
-    sent INTEGER NOT NULL,
-    body TEXT NOT NULL,
-    transport_headers TEXT
-);
-CREATE INDEX items_by_folder ON items (folder_id, id);
-CREATE TABLE attachments (
-    id INTEGER PRIMARY KEY,
-    item_id INTEGER NOT NULL REFERENCES items(id) ON DELETE CASCADE,
-    name TEXT NOT NULL,
-    data BLOB NOT NULL
-);
-CREATE INDEX attachments_by_item ON attachments (item_id, id);
-)sql";
 
 constexpr QLatin1StringView kDeletedItems("Deleted Items");
 constexpr QLatin1StringView kMailClass("IPM.Note");
@@ -109,20 +74,76 @@ bool renameWithoutReplacing(const QString& from, const QString& to) {
     return true;
 }
 
+constexpr QLatin1StringView kScratchPrefix(".vt-store-");
+constexpr QLatin1StringView kScratchSuffix(".tmp");
+constexpr const char* kScratchCompanions[] = {"-journal", "-wal", "-shm"};
+// A scratch file nobody holds that is older than this is stale even if a process of the
+// number in its name runs: that number has been given to another process since.
+constexpr std::chrono::minutes kScratchAgeLimit{1};
+
+void removeWithCompanions(const QString& path) {
+    for (const char* suffix : kScratchCompanions)
+        QFile::remove(path + QLatin1StringView(suffix));
+    QFile::remove(path);
+}
+
+bool processRuns(qint64 pid) {
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+// A scratch file whose creator died while building it: nobody holds its lock, and the
+// process named in it is gone (or the file is too old to be that process's).
+bool abandoned(const QString& path, const QString& name) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool unheld = StoreFileLock::lockExclusively(fd);
+    ::close(fd);
+    const qint64 pid = name.mid(kScratchPrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong();
+    const QDateTime changed = QFileInfo(path).lastModified();
+    return unheld && (!processRuns(pid) || changed.addSecs(60 * kScratchAgeLimit.count()) <
+                                               QDateTime::currentDateTime());
+}
+
+// Removes what killed store creations left in a folder: their scratch files, and journals
+// whose scratch file is gone.
+void removeAbandonedScratchFiles(const QDir& folder) {
+    const QStringList names =
+        folder.entryList({kScratchPrefix + QLatin1Char('*') + kScratchSuffix + QLatin1Char('*')},
+                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString path = folder.filePath(name);
+        if (name.endsWith(kScratchSuffix)) {
+            if (abandoned(path, name))
+                removeWithCompanions(path);
+        } else if (!QFileInfo::exists(
+                       path.left(path.lastIndexOf(kScratchSuffix) + kScratchSuffix.size()))) {
+            QFile::remove(path);
+        }
+    }
+}
+
 // A new, empty file with a unique name in a folder, made with the usual permissions (the
 // process's umask applies); removed with its journal when the object dies, unless it has
-// been moved away by then.
+// been moved away by then. Its name carries this process's number and the file stays locked
+// while it is built, so a later creation in the folder can tell a scratch file whose creator
+// was killed, and removes it.
 class ScratchFile {
 public:
     explicit ScratchFile(const QDir& folder) {
+        removeAbandonedScratchFiles(folder);
         for (int attempt = 0; attempt < 16 && m_path.isEmpty(); ++attempt) {
             const QString candidate =
-                folder.filePath(QStringLiteral(".vt-store-%1.tmp")
-                                    .arg(QRandomGenerator::global()->generate64(), 0, 36));
+                folder.filePath(kScratchPrefix +
+                                QStringLiteral("%1-%2")
+                                    .arg(::getpid())
+                                    .arg(QRandomGenerator::global()->generate64(), 0, 36) +
+                                kScratchSuffix);
             const int fd = ::open(QFile::encodeName(candidate).constData(),
-                                  O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666);
+                                  O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd >= 0) {
-                ::close(fd);
+                StoreFileLock::lockExclusively(fd);
+                m_fd = fd;
                 m_path = candidate;
             } else if (errno != EEXIST) {
                 return;
@@ -132,15 +153,22 @@ public:
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
     ~ScratchFile() {
-        if (m_path.isEmpty())
-            return;
-        QFile::remove(m_path + QStringLiteral("-journal"));
-        QFile::remove(m_path);
+        release();
+        if (!m_path.isEmpty())
+            removeWithCompanions(m_path);
     }
     const QString& path() const { return m_path; }
+    // Lets go of the lock once the file is built and closed, before it becomes the store:
+    // closing a descriptor later would drop SQLite's own locks on it in this process.
+    void release() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
 
 private:
     QString m_path;
+    int m_fd = -1;
 };
 
 } // namespace
@@ -158,8 +186,10 @@ private:
     SqliteStatement& m_statement;
 };
 
-StoreDatabase::StoreDatabase(Key, const QString& path, int openFlags)
-    : m_path(path), m_connection(path, openFlags) {}
+StoreDatabase::StoreDatabase(Key, const QString& path, const QString& connectionName, int openFlags,
+                             std::shared_ptr<StoreFileLock> lock)
+    : m_path(path), m_lock(std::move(lock)), m_connection(connectionName, openFlags),
+      m_readOnly((openFlags & SQLITE_OPEN_READONLY) != 0) {}
 
 StoreDatabase::~StoreDatabase() = default;
 
@@ -178,13 +208,66 @@ std::optional<QString> StoreDatabase::checkStoreFile(const QString& path) {
     return checkHeader(file.read(kHeaderSize), file.size());
 }
 
+namespace {
+
+QString refusal(const QString& path, const QString& reason) {
+    return QStringLiteral("Cannot open the store \"%1\". %2").arg(path, reason);
+}
+
+// Reads a file that may not be written: nothing is made beside it. Without a write-ahead log
+// left beside the file, SQLite may take the file as it is (immutable); with one, it reads the
+// log too.
+QString readOnlyName(const QString& path) {
+    const bool logged = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+    return SqliteConnection::fileUri(path, logged ? "mode=ro" : "mode=ro&immutable=1");
+}
+
+constexpr int kReadOnlyFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+constexpr int kReadWriteFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+// Instructions a statement may run per byte of the file: far more than any query of ours needs
+// on a store of that size, yet a bound.
+constexpr qint64 kInstructionsPerByte = 64;
+
+} // namespace
+
 std::unique_ptr<StoreDatabase> StoreDatabase::open(const QString& path) {
     if (const auto reason = checkStoreFile(path))
-        throw StoreError(QStringLiteral("Cannot open the store \"%1\". %2").arg(path, *reason));
-    auto store =
-        std::make_unique<StoreDatabase>(Key{}, path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+        throw StoreError(refusal(path, *reason));
+    auto lock = StoreFileLock::acquire(path);
+    if (!lock)
+        throw StoreError(refusal(path, kStoreInUse));
+    return openLocked(path, std::move(lock));
+}
+
+// The first opening in this process proves the file whole on a connection that only reads,
+// so a refused file is neither written nor given a -wal or -shm; later openings trust it.
+std::unique_ptr<StoreDatabase> StoreDatabase::openLocked(const QString& path,
+                                                         std::shared_ptr<StoreFileLock> lock) {
+    const bool readOnly = !lock->writable();
+    if (!lock->verified()) {
+        auto reader =
+            std::make_unique<StoreDatabase>(Key{}, path, readOnlyName(path), kReadOnlyFlags, lock);
+        reader->m_connection.limitStatements(QFileInfo(path).size() * kInstructionsPerByte);
+        try {
+            if (!IsSoundStore(reader->m_connection))
+                throw StoreError(kStoreDamaged);
+        } catch (const StoreError& error) {
+            const bool busy = error.message() == kStoreInUse;
+            throw StoreError(refusal(path, busy ? kStoreInUse : kStoreDamaged));
+        }
+        lock->markVerified();
+        if (readOnly) {
+            reader->configureConnection();
+            reader->readStoreHeader();
+            return reader;
+        }
+    }
+    auto store = std::make_unique<StoreDatabase>(Key{}, path, readOnly ? readOnlyName(path) : path,
+                                                 readOnly ? kReadOnlyFlags : kReadWriteFlags,
+                                                 std::move(lock));
+    store->m_connection.limitStatements(QFileInfo(path).size() * kInstructionsPerByte);
     store->configureConnection();
-    store->checkSchema();
+    store->readStoreHeader();
     return store;
 }
 
@@ -201,12 +284,12 @@ StoreDatabase::create(const QString& path, const QString& displayName, bool with
 
     // Build the file under a temporary name beside the target, then move it into place,
     // so a store file is either complete or absent.
-    const ScratchFile scratch(target.dir());
+    ScratchFile scratch(target.dir());
     if (scratch.path().isEmpty())
         throw StoreError(QStringLiteral("Cannot create the store \"%1\": %2")
                              .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     {
-        StoreDatabase draft(Key{}, scratch.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+        StoreDatabase draft(Key{}, scratch.path(), scratch.path(), kReadWriteFlags, nullptr);
         draft.m_connection.execute("PRAGMA journal_mode = DELETE");
         draft.runInTransaction([&] {
             draft.m_connection.execute(
@@ -215,7 +298,7 @@ StoreDatabase::create(const QString& path, const QString& displayName, bool with
                     .arg(kSchemaVersion)
                     .toUtf8()
                     .constData());
-            draft.m_connection.execute(kSchema);
+            draft.m_connection.execute(kStoreSchema);
             SqliteStatement root(draft.m_connection,
                                  "INSERT INTO folders (parent_id, name, item_class, position) "
                                  "VALUES (NULL, '', ?, 0)");
@@ -233,6 +316,7 @@ StoreDatabase::create(const QString& path, const QString& displayName, bool with
             fill(draft);
         draft.m_connection.execute("PRAGMA journal_mode = WAL");
     }
+    scratch.release();
     if (!renameWithoutReplacing(scratch.path(), path))
         throw StoreError(QStringLiteral("Cannot create the store \"%1\": %2")
                              .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
@@ -240,32 +324,27 @@ StoreDatabase::create(const QString& path, const QString& displayName, bool with
 }
 
 void StoreDatabase::configureConnection() {
-    sqlite3_busy_timeout(m_connection.handle(), static_cast<int>(kBusyTimeout.count()));
+    sqlite3_busy_handler(m_connection.handle(), &StoreDatabase::onBusy, this);
     m_connection.execute("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;");
 }
 
-void StoreDatabase::checkSchema() {
-    const QString damaged =
-        QStringLiteral("Cannot open the store \"%1\". The store file is damaged.").arg(m_path);
-    try {
-        SqliteStatement version(m_connection, "PRAGMA user_version");
-        if (!version.step() || version.integer(0) != kSchemaVersion)
-            throw StoreError(damaged);
-        version.reset();
-        SqliteStatement header(m_connection, "SELECT root_folder_id FROM store WHERE id = 1");
-        if (!header.step())
-            throw StoreError(damaged);
-        m_rootFolderId = header.integer(0);
-        header.reset();
-        // Touch every table once so a store missing one is refused here, not halfway
-        // through a run.
-        m_connection.execute("SELECT 1 FROM folders LIMIT 0; SELECT 1 FROM items LIMIT 0; "
-                             "SELECT 1 FROM attachments LIMIT 0;");
-    } catch (const StoreError&) {
-        throw StoreError(damaged);
-    }
-    if (!findFolder(m_rootFolderId))
-        throw StoreError(damaged);
+// Another store of this process on the same file (a loader and a run, a second session) may
+// hold the write lock for a moment, so this waits for it a while; with no such store the lock
+// is another program's, and the change fails at once as the file in use.
+int StoreDatabase::onBusy(void* store, int attempts) {
+    constexpr std::chrono::milliseconds kPause{2};
+    const auto* self = static_cast<StoreDatabase*>(store);
+    if (!self->m_lock || !self->m_lock->shared() || attempts * kPause >= kInProcessBusyWait)
+        return 0;
+    std::this_thread::sleep_for(kPause);
+    return 1;
+}
+
+void StoreDatabase::readStoreHeader() {
+    SqliteStatement header(m_connection, "SELECT root_folder_id FROM store WHERE id = 1");
+    if (!header.step())
+        throw StoreError(refusal(m_path, kStoreDamaged));
+    m_rootFolderId = header.integer(0);
 }
 
 StoreDatabase::ScopedStatement StoreDatabase::statement(const char* sql) {
@@ -276,6 +355,8 @@ StoreDatabase::ScopedStatement StoreDatabase::statement(const char* sql) {
 }
 
 void StoreDatabase::runInTransaction(const std::function<void()>& work) {
+    if (m_readOnly)
+        throw StoreError(kStoreReadOnly);
     if (m_inTransaction) {
         work();
         return;

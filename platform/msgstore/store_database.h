@@ -2,6 +2,9 @@
 // One store file: a SQLite database with its own application id and schema version. This is
 // the only code that knows the schema; the automation objects and the store builders work
 // through it. Opening never changes a file it refuses, and creating never replaces one.
+//
+// An open store holds the file's lock (see StoreFileLock): another program finds it in use. A
+// file this program may only read opens read-only, and every change to it fails at once.
 
 #include "platform/msgstore/sqlite_handle.h"
 #include "platform/msgstore/store_records.h"
@@ -12,19 +15,24 @@
 #include <memory>
 #include <vector>
 
+class StoreFileLock;
+
 class StoreDatabase {
 public:
     // "VTMS" in the file header, and the schema this code writes and reads.
     static constexpr qint32 kApplicationId = 0x56544D53;
     static constexpr qint32 kSchemaVersion = 1;
     static constexpr int kFileFormatUnicode = 2;
-    static constexpr std::chrono::milliseconds kBusyTimeout{5000};
+    // How long a write waits for another store of this process on the same file; another
+    // program's lock is never waited for.
+    static constexpr std::chrono::milliseconds kInProcessBusyWait{5000};
 
     // Why the file at `path` cannot be opened as a store (read from its header bytes only,
     // so nothing is created or changed), or no value when it looks like one of ours.
     static std::optional<QString> checkStoreFile(const QString& path);
-    // Opens an existing store. Raises StoreError, leaving the file as it was, for a missing
-    // path, a directory, an unreadable, foreign, damaged or newer file.
+    // Opens an existing store once it has proved whole (see IsSoundStore). Raises StoreError,
+    // leaving the file as it was and nothing beside it, for a missing path, a directory, an
+    // unreadable, foreign, damaged or newer file, and a file another program has open.
     static std::unique_ptr<StoreDatabase> open(const QString& path);
     // Creates a store at a path where nothing exists yet, holding its top folder and, when
     // asked, a "Deleted Items" folder, then whatever `fill` writes into it. The file appears
@@ -38,6 +46,7 @@ public:
     ~StoreDatabase();
 
     const QString& path() const { return m_path; }
+    bool readOnly() const { return m_readOnly; }
     QString displayName();
     void setDisplayName(const QString& name);
     qint64 rootFolderId() const { return m_rootFolderId; }
@@ -74,7 +83,8 @@ public:
     void moveItem(qint64 id, qint64 folderId);
     void deleteItem(qint64 id);
 
-    // Runs `work` in one write transaction; nested calls join the one already open.
+    // Runs `work` in one write transaction; nested calls join the one already open. On a
+    // read-only store it raises at once.
     void runInTransaction(const std::function<void()>& work);
 
     // Only the factories above make stores; the key keeps the constructor theirs.
@@ -82,18 +92,27 @@ public:
         friend class StoreDatabase;
         Key() = default;
     };
-    StoreDatabase(Key, const QString& path, int openFlags);
+    // `connectionName` is the path, or a "file:" URI for it with SQLITE_OPEN_URI.
+    StoreDatabase(Key, const QString& path, const QString& connectionName, int openFlags,
+                  std::shared_ptr<StoreFileLock> lock);
 
 private:
     class ScopedStatement;
+    static std::unique_ptr<StoreDatabase> openLocked(const QString& path,
+                                                     std::shared_ptr<StoreFileLock> lock);
     void configureConnection();
-    void checkSchema();
+    void readStoreHeader();
+    static int onBusy(void* store, int attempts);
     ScopedStatement statement(const char* sql);
     std::optional<qint64> findUnder(qint64 folderId, QStringView rest);
 
     QString m_path;
+    // Declared before the connection so that the connection closes first: the file is
+    // unlocked only once nothing of this store uses it.
+    std::shared_ptr<StoreFileLock> m_lock;
     SqliteConnection m_connection;
     std::map<const char*, std::unique_ptr<SqliteStatement>> m_statements;
     qint64 m_rootFolderId = 0;
     bool m_inTransaction = false;
+    bool m_readOnly = false;
 };

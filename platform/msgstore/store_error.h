@@ -5,6 +5,11 @@
 #include <QString>
 #include <stdexcept>
 
+// The reasons a store file is refused or a change is not made, in the words the user sees.
+inline constexpr QLatin1StringView kStoreDamaged("The store file is damaged.");
+inline constexpr QLatin1StringView kStoreInUse("The store file is in use by another program.");
+inline constexpr QLatin1StringView kStoreReadOnly("The store file is read-only.");
+
 class StoreError : public std::runtime_error {
 public:
     explicit StoreError(const QString& message)

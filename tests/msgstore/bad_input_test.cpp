@@ -1,5 +1,6 @@
 // Files that are not stores we can open are refused cleanly: a failure from the call, the
-// file byte for byte as it was, and nothing new beside it.
+// file byte for byte as it was, and nothing new beside it. A store another program has open is
+// refused as in use, and a store this program may only read opens read-only.
 
 #include "store_test_support.h"
 #include "tools/sample_store/sample_store.h"
@@ -10,7 +11,9 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <fcntl.h>
+#include <functional>
 #include <future>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +31,149 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+// The first column of the first row, as text.
+QString queryText(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    QString answer;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK &&
+            sqlite3_step(query) == SQLITE_ROW)
+            answer =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return answer;
+}
+
+// Leaves the index of items by folder as it is while one item moves to another folder, so the
+// index no longer matches its table; SQLite's quick check does not see this.
+void staleFolderIndex(const QString& path) {
+    const QString rootPage =
+        queryText(path, "SELECT rootpage FROM sqlite_schema WHERE name = 'items_by_folder'");
+    const QString sql =
+        queryText(path, "SELECT quote(sql) FROM sqlite_schema WHERE name = 'items_by_folder'");
+    RunSqlOnStoreFile(path, "PRAGMA writable_schema = ON;"
+                            "DELETE FROM sqlite_schema WHERE name = 'items_by_folder';");
+    RunSqlOnStoreFile(path, "UPDATE items SET folder_id = (SELECT max(folder_id) FROM items) "
+                            "WHERE id = (SELECT min(id) FROM items WHERE folder_id < "
+                            "(SELECT max(folder_id) FROM items));");
+    RunSqlOnStoreFile(
+        path, QStringLiteral("PRAGMA writable_schema = ON; INSERT INTO sqlite_schema VALUES "
+                             "('index', 'items_by_folder', 'items', %1, %2);")
+                  .arg(rootPage, sql)
+                  .toUtf8()
+                  .constData());
+}
+
+// Flips a few bits at a time in pages past the first (item bodies fill most of a store) until
+// SQLite's full integrity check fails: a bit in a body's text alone is still a sound file.
+void flipBitsInBodyPages(const QString& path) {
+    QRandomGenerator random(7);
+    const qint64 pageSize = queryText(path, "PRAGMA page_size").toLongLong();
+    for (int round = 0;
+         round < 50 && queryText(path, "PRAGMA integrity_check") == QLatin1StringView("ok");
+         ++round) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 pages = file.size() / pageSize;
+        for (int flip = 0; flip < 4; ++flip) {
+            const qint64 offset = (1 + random.bounded(pages - 1)) * pageSize +
+                                  random.bounded(static_cast<int>(pageSize));
+            file.seek(offset);
+            char byte = 0;
+            file.getChar(&byte);
+            file.seek(offset);
+            file.putChar(static_cast<char>(byte ^ (1 << random.bounded(8))));
+        }
+    }
+    ASSERT_NE(queryText(path, "PRAGMA integrity_check"), QLatin1StringView("ok"));
+}
+
+// Runs `check` in a child process and hands back what it returns ("" when all is well). When
+// the tests run as root the child first becomes an ordinary user, for whom file permissions
+// hold; the folders on the way are opened for it.
+QString inChildWithoutRoot(const QString& folder, const std::function<QString()>& check) {
+    if (::geteuid() == 0)
+        for (QString path = folder; path != QDir::tempPath() && path.size() > 1;
+             path = QFileInfo(path).path())
+            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOther);
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return QStringLiteral("no pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        QString answer = QStringLiteral("cannot give up root");
+        if (::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0))
+            answer = check();
+        const QByteArray bytes = answer.toUtf8();
+        [[maybe_unused]] const ssize_t written =
+            ::write(channel[1], bytes.constData(), bytes.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray answer;
+    char buffer[256];
+    for (ssize_t got = 0; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, got);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status))
+        return QStringLiteral("the child crashed");
+    return QString::fromUtf8(answer);
+}
+
+LONG itemsBelow(const CStoreFolder& folder) {
+    LONG items = itemCount(folder);
+    CFolderCollection children(folder.GetSubFolderCollection());
+    for (LONG i = 1; i <= children.GetCount(); ++i)
+        items += itemsBelow(CStoreFolder(children.FindFolder(VARIANT::fromI4(i))));
+    return items;
+}
+
+// A process that holds a file until it is told to go.
+class OtherProgram {
+public:
+    // `hold` runs in the child and returns when the file is held.
+    explicit OtherProgram(const std::function<void()>& hold) {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(m_release) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            ::close(m_release[1]);
+            hold();
+            [[maybe_unused]] const ssize_t written = ::write(ready[1], "r", 1);
+            char go = 0;
+            [[maybe_unused]] const ssize_t got = ::read(m_release[0], &go, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(m_release[0]);
+        char state = 0;
+        m_holding = ::read(ready[0], &state, 1) == 1;
+        ::close(ready[0]);
+    }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+    ~OtherProgram() {
+        ::close(m_release[1]);
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+    }
+    bool holding() const { return m_holding; }
+
+private:
+    pid_t m_pid = -1;
+    int m_release[2] = {-1, -1};
+    bool m_holding = false;
+};
+
 class BadInputTest : public StoreServiceTest {
 protected:
     // Each case lives in a folder of its own, so "nothing new beside it" can be checked.
@@ -43,7 +189,7 @@ protected:
         return file;
     }
     // The raw status and description of OpenPstStore, and what the wrapper returns.
-    void expectRefused(const QString& file) {
+    void expectRefused(const QString& file, QLatin1StringView reason = {}) {
         const QStringList before = QDir(QFileInfo(file).path()).entryList(QDir::AllEntries);
         const QByteArray bytes = contentOf(file);
 
@@ -58,6 +204,8 @@ protected:
                                                 &exception),
                   DISP_E_EXCEPTION);
         EXPECT_TRUE(exception.bstrDescription.contains(file))
+            << exception.bstrDescription.toStdString();
+        EXPECT_TRUE(exception.bstrDescription.endsWith(reason))
             << exception.bstrDescription.toStdString();
         session.reset();
 
@@ -98,17 +246,55 @@ TEST_F(BadInputTest, RefusedFilesStayExactlyAsTheyWere) {
     const QString folder = caseFile(QStringLiteral("folder"));
     QDir().mkdir(folder);
 
+    const QString selfParent = sampleStore(QStringLiteral("self-parent"), 20);
+    RunSqlOnStoreFile(selfParent, "UPDATE folders SET parent_id = id "
+                                  "WHERE id = (SELECT root_folder_id FROM store);");
+    const QString cycle = sampleStore(QStringLiteral("cycle"), 20);
+    RunSqlOnStoreFile(cycle, "UPDATE folders SET parent_id = CASE id WHEN 3 THEN 4 ELSE 3 END "
+                             "WHERE id IN (3, 4);");
+    const QString staleIndex = sampleStore(QStringLiteral("stale-index"));
+    staleFolderIndex(staleIndex);
+    const QString flipped = sampleStore(QStringLiteral("flipped"), 2000);
+    flipBitsInBodyPages(flipped);
+    const QString endlessView = sampleStore(QStringLiteral("view"), 20);
+    RunSqlOnStoreFile(
+        endlessView,
+        "DROP TABLE attachments; DROP TABLE items; CREATE VIEW items AS WITH RECURSIVE "
+        "n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i AS id, 1 AS folder_id, "
+        "'IPM.Note' AS message_class, '' AS subject FROM n;");
+    const QString trigger = sampleStore(QStringLiteral("trigger"), 20);
+    RunSqlOnStoreFile(trigger, "CREATE TRIGGER spread AFTER DELETE ON items BEGIN "
+                               "DELETE FROM items; END;");
+    const QString extraTable = sampleStore(QStringLiteral("extra"), 20);
+    RunSqlOnStoreFile(extraTable, "CREATE TABLE notes (x);");
+    const QString extraColumn = sampleStore(QStringLiteral("column"), 20);
+    RunSqlOnStoreFile(extraColumn, "ALTER TABLE items ADD COLUMN note TEXT;");
+
+    const QLatin1StringView damaged = kStoreDamaged;
     const struct {
         const char* name;
         QString file;
-    } cases[] = {{"empty file", empty},          {"random bytes", noise},
-                 {"truncated store", truncated}, {"store cut inside a page", cutMidPage},
-                 {"foreign database", foreign},  {"foreign database in WAL mode", foreignWal},
-                 {"newer schema", newer},        {"our id without our tables", hollow},
-                 {"directory", folder}};
+        QLatin1StringView reason;
+    } cases[] = {{"empty file", empty, {}},
+                 {"random bytes", noise, {}},
+                 {"truncated store", truncated, damaged},
+                 {"store cut inside a page", cutMidPage, damaged},
+                 {"foreign database", foreign, {}},
+                 {"foreign database in WAL mode", foreignWal, {}},
+                 {"newer schema", newer, QLatin1StringView("newer version of this program.")},
+                 {"our id without our tables", hollow, damaged},
+                 {"directory", folder, {}},
+                 {"top folder its own parent", selfParent, damaged},
+                 {"two folders each the other's parent", cycle, damaged},
+                 {"index that no longer matches its table", staleIndex, damaged},
+                 {"bit flips in body pages", flipped, damaged},
+                 {"items replaced by an endless view", endlessView, damaged},
+                 {"a trigger", trigger, damaged},
+                 {"a table of its own", extraTable, damaged},
+                 {"a column of its own", extraColumn, damaged}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        expectRefused(c.file);
+        expectRefused(c.file, c.reason);
     }
     QString why;
     EXPECT_FALSE(ReadStoreSnapshot(newer, &why));
@@ -174,6 +360,87 @@ TEST_F(BadInputTest, NamedPipeIsRefusedWithoutWaiting) {
     EXPECT_EQ(QDir(QFileInfo(pipe).path())
                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("store.pst")});
+}
+
+// A store another program has open is refused at once as in use, whether that program is
+// another copy of this one or any program with SQLite; once it lets go, the store opens. The
+// same process may open a store again while it is open.
+TEST_F(BadInputTest, StoreOpenInAnotherProgramIsRefusedAsInUse) {
+    const QString file = sampleStore(QStringLiteral("busy"), 20);
+    const std::function<void()> holders[] = {
+        [&] {
+            static std::unique_ptr<CStoreSession> session;
+            CreateStoreSession(session);
+            openStore(*session, file);
+        },
+        [&] {
+            static sqlite3* db = nullptr;
+            sqlite3_open(QFile::encodeName(file).constData(), &db);
+            sqlite3_exec(db, "SELECT count(*) FROM items", nullptr, nullptr, nullptr);
+        },
+        [&] {
+            static sqlite3* db = nullptr;
+            sqlite3_open(QFile::encodeName(file).constData(), &db);
+            sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr,
+                         nullptr);
+        }};
+    const char* names[] = {"this program", "a reader", "an exclusive writer"};
+    for (std::size_t i = 0; i < std::size(holders); ++i) {
+        SCOPED_TRACE(names[i]);
+        {
+            OtherProgram other(holders[i]);
+            ASSERT_TRUE(other.holding());
+            expectRefused(file, kStoreInUse);
+        }
+        auto session = newSession();
+        CMessageStore store(openStore(*session, file));
+        ASSERT_TRUE(store.m_lpDispatch);
+        auto second = newSession();
+        CMessageStore again(openStore(*second, file));
+        EXPECT_TRUE(again.m_lpDispatch);
+    }
+}
+
+// A store file that cannot be written, or that sits in a folder that cannot be written, opens
+// read-only: everything reads, every change fails at once, and nothing is left beside it.
+TEST_F(BadInputTest, StoreThatCannotBeWrittenOpensReadOnly) {
+    const QString lockedFile = sampleStore(QStringLiteral("read-only file"), 50);
+    QFile::setPermissions(lockedFile, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    const QString lockedFolder = sampleStore(QStringLiteral("read-only folder"), 50);
+    QFile::setPermissions(lockedFolder, QFile::permissions(lockedFolder) | QFileDevice::WriteOther);
+    QFile::setPermissions(QFileInfo(lockedFolder).path(),
+                          QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                              QFileDevice::ExeOther);
+    for (const QString& file : {lockedFile, lockedFolder}) {
+        SCOPED_TRACE(file.toStdString());
+        const QByteArray bytes = contentOf(file);
+        const QString problem = inChildWithoutRoot(QFileInfo(file).path(), [&] {
+            std::unique_ptr<CStoreSession> session;
+            CreateStoreSession(session);
+            CMessageStore store(openStore(*session, file));
+            if (!store.m_lpDispatch)
+                return QStringLiteral("not opened");
+            if (const LONG items = itemsBelow(CStoreFolder(store.GetTopFolder())); items != 50)
+                return QStringLiteral("read %1 items").arg(items);
+            auto database = StoreDatabase::open(file);
+            if (!database->readOnly())
+                return QStringLiteral("opened for writing");
+            try {
+                database->createFolder(database->rootFolderId(), QStringLiteral("new"),
+                                       QStringLiteral("IPM.Note"));
+            } catch (const StoreError& error) {
+                return error.message() == kStoreReadOnly ? QString() : error.message();
+            }
+            return QStringLiteral("a change was made");
+        });
+        EXPECT_EQ(problem, QString());
+        QFile::setPermissions(QFileInfo(file).path(), QFileDevice::ReadOwner |
+                                                          QFileDevice::WriteOwner |
+                                                          QFileDevice::ExeOwner);
+        EXPECT_EQ(contentOf(file), bytes);
+        EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("store.pst")});
+    }
 }
 
 // Names, subjects and paths carrying SQL and path punctuation are plain data.

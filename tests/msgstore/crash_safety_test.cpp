@@ -4,6 +4,10 @@
 #include "store_test_support.h"
 #include "tools/sample_store/sample_store.h"
 
+#include "platform/msgstore/store_database.h"
+#include "platform/msgstore/store_file_lock.h"
+
+#include <QDir>
 #include <QRandomGenerator>
 #include <csignal>
 #include <fcntl.h>
@@ -170,6 +174,44 @@ TEST_F(CrashSafetyTest, KilledWhileDeletingAnItemIsGoneOnlyIfItsDeleteCommitted)
         }
     }
     EXPECT_LE(begun.size() - done.size(), 1u);
+}
+
+// A store creation killed midway leaves its scratch file behind; the next creation in that
+// folder removes it, and leaves a scratch file that is still being built alone.
+TEST_F(CrashSafetyTest, KilledCreationLeavesNothingOnceTheNextCreationRuns) {
+    QDir folder(path(QStringLiteral("out")));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const QStringList scratchNames{QStringLiteral(".vt-store-*")};
+    const auto scratchFiles = [&] {
+        return folder.entryList(scratchNames, QDir::Files | QDir::Hidden | QDir::System);
+    };
+    killMidway([&](CStoreSession&, int ready) {
+        StoreDatabase::create(folder.filePath(QStringLiteral("killed.pst")), QStringLiteral("K"),
+                              true, [&](StoreDatabase& draft) {
+                                  draft.createFolder(draft.rootFolderId(), QStringLiteral("A"),
+                                                     QStringLiteral("IPM.Note"));
+                                  writeLine(ready, QStringLiteral("go"));
+                                  for (;;)
+                                      ::pause();
+                              });
+    });
+    ASSERT_FALSE(scratchFiles().isEmpty());
+
+    // Another creation, still at work in this process, holds its scratch file.
+    const QString busyScratch = folder.filePath(QStringLiteral(".vt-store-1-busy.tmp"));
+    const int busy =
+        ::open(QFile::encodeName(busyScratch).constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    ASSERT_GE(busy, 0);
+    ASSERT_TRUE(StoreFileLock::lockExclusively(busy));
+
+    auto session = newSession();
+    CMessageStore created(openStore(*session, folder.filePath(QStringLiteral("next.pst"))));
+    EXPECT_TRUE(created.m_lpDispatch);
+    created.ReleaseDispatch();
+    session->EndSession();
+    EXPECT_EQ(scratchFiles(), QStringList{QFileInfo(busyScratch).fileName()});
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList{QStringLiteral("next.pst")});
+    ::close(busy);
 }
 
 } // namespace

@@ -1,0 +1,60 @@
+#pragma once
+// A store file is open in one program at a time, as a mail client holds its files. The lock is
+// an open-file-description lock on one byte past the bytes SQLite locks itself, so it never
+// meets SQLite's own locks in this process, and another program holding it is seen at once.
+// Within this process a file is locked once and shared: the program may open a store again
+// (a page's loader and then the run, a new output reopened to attach it) while it is open.
+
+#include <QString>
+#include <memory>
+#include <sys/types.h>
+
+class StoreFileLock : public std::enable_shared_from_this<StoreFileLock> {
+public:
+    // The lock on the file at `path`, shared with every other holder in this process, or null
+    // when another program has the file open (our lock, or SQLite's locks of some other
+    // program). A file that cannot be written is locked for reading only: readers of such a
+    // file may share it, a writer may not join them. Raises StoreError when the file cannot be
+    // opened at all.
+    static std::shared_ptr<StoreFileLock> acquire(const QString& path);
+
+    // Takes the lock on a file this process made and is still building, so that a later
+    // sweep can tell a live scratch file from one whose creator died. False when another
+    // holder has it.
+    static bool lockExclusively(int fd);
+
+    StoreFileLock(const StoreFileLock&) = delete;
+    StoreFileLock& operator=(const StoreFileLock&) = delete;
+    ~StoreFileLock();
+
+    // False when the file or its folder cannot be written: the store opens read-only.
+    bool writable() const { return m_writable; }
+    // True once the file has passed its checks; later openers in this process trust it, since
+    // nobody else has been able to change it meanwhile.
+    bool verified() const { return m_verified; }
+    void markVerified() { m_verified = true; }
+    // More than one open store of this process uses the file, so a busy moment is ours and
+    // passes; with a single holder every busy answer comes from another program.
+    bool shared() const;
+
+    // Only acquire() makes locks; the key keeps the constructor its own.
+    class Key {
+        friend class StoreFileLock;
+        Key() = default;
+    };
+    StoreFileLock(Key, const QString& path, int fd, bool writable, dev_t device, ino_t inode);
+
+private:
+    static bool usedBySqliteElsewhere(int fd);
+    // Removes what appeared beside the file (-wal, -shm, -journal) since it was locked: SQLite
+    // tidies up after a writer, not after a refused file or a file it could only read.
+    void removeNewCompanions() const;
+
+    QString m_path;
+    dev_t m_device;
+    ino_t m_inode;
+    int m_fd = -1;
+    bool m_writable = false;
+    bool m_verified = false;
+    unsigned m_companionsBefore = 0;
+};

@@ -39,6 +39,12 @@ PromptAnswer ToAnswer(int button) {
     }
 }
 
+// A box's text often carries a file or folder name: it is shown as written, never read as
+// markup.
+void ShowTextAsWritten(QMessageBox& box) {
+    box.setTextFormat(Qt::PlainText);
+}
+
 } // namespace
 
 PromptAnswer QtPrompts::MessageBox(QWidget* owner, const QString& text, const QString& caption,
@@ -47,6 +53,7 @@ PromptAnswer QtPrompts::MessageBox(QWidget* owner, const QString& text, const QS
                     buttons == PromptButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
                                                     : QMessageBox::Ok,
                     owner);
+    ShowTextAsWritten(box);
     return ToAnswer(box.exec());
 }
 
@@ -54,6 +61,7 @@ PromptAnswer QtPrompts::MessageBoxWithDontShowAgain(QWidget* owner, const QStrin
                                                     const QString& caption, PromptIcon icon,
                                                     bool& dontShowAgain) {
     QMessageBox box(ToQtIcon(icon), caption, text, QMessageBox::Ok, owner);
+    ShowTextAsWritten(box);
     auto* check = new QCheckBox(QStringLiteral("Do not show again"));
     box.setCheckBox(check); // the box owns it
     const PromptAnswer answer = ToAnswer(box.exec());

@@ -171,13 +171,13 @@ void CTessarineApp::RequestQuit() {
 
 void CTessarineApp::ShowHelpFile() {
     const QString path = GetProgramFolder() + QStringLiteral("/Velmora Tessarine.chm");
-    if (!QFileInfo::exists(path)) {
+    // A desktop without a viewer for the help file leaves the user as helpless as a missing
+    // file does, so both get the same message.
+    if (!QFileInfo::exists(path) || !GetPrompts().OpenUrl(QUrl::fromLocalFile(path))) {
         GetPrompts().Inform(
             nullptr, QStringLiteral(
                          "Velmora Tessarine help file not found, please re-install the software."));
-        return;
     }
-    GetPrompts().OpenUrl(QUrl::fromLocalFile(path));
 }
 
 #ifndef VT_PRODUCT_PAGE_URL

@@ -1,5 +1,6 @@
 #include "app/pages/tessarine_dlg.h"
 
+#include "app/pages/desktop_folder.h"
 #include "app/pages/ellipsis_label.h"
 #include "app/pages/folder_pictures.h"
 #include "app/pages/folder_tree_rules.h"
@@ -11,13 +12,14 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTreeWidget>
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -189,7 +191,7 @@ void CTessarineDlg::OnClickedSearch() {
     const QString strFolder =
         theApp.GetPrompts()
             .BrowseForFolder(this, QStringLiteral("Select folder to search file(s)"),
-                             QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
+                             DesktopFolder())
             .trimmed();
     if (strFolder.isEmpty() || !QFileInfo(strFolder).isDir()) {
         return;
@@ -201,13 +203,22 @@ void CTessarineDlg::OnClickedSearch() {
 unsigned CTessarineDlg::SearchFilesThreadProc(CTessarineDlg* pPage, const QString& strFolder) {
     pPage->RunOnUiThread([pPage] { pPage->ShowWorkStarted(); });
     pPage->StartProgressAnimation();
+    pPage->m_walkedFolders.clear();
     pPage->SearchFolder(strFolder, kStoreExtension);
+    pPage->m_walkedFolders.clear();
     pPage->StopProgressAnimation();
     pPage->RunOnUiThread([pPage] { pPage->ShowWorkEnded(); });
     return 1;
 }
 
 void CTessarineDlg::SearchFolder(QString strFolder, QString strExtension) {
+    // The folder itself, reached through links or not: walking it twice finds nothing new,
+    // and a link back up the tree would never end.
+    struct stat folder {};
+    if (::stat(QFile::encodeName(strFolder).constData(), &folder) == 0 &&
+        !m_walkedFolders.emplace(folder.st_dev, folder.st_ino).second) {
+        return;
+    }
     // An unreadable folder yields no entries: its walk ends there without a word.
     QDirIterator entries(strFolder,
                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -215,10 +226,7 @@ void CTessarineDlg::SearchFolder(QString strFolder, QString strExtension) {
         entries.next();
         const QFileInfo entry = entries.fileInfo();
         if (entry.isDir()) {
-            // A link to a folder is not followed: it could lead back up the tree.
-            if (!entry.isSymLink()) {
-                SearchFolder(entry.filePath(), strExtension);
-            }
+            SearchFolder(entry.filePath(), strExtension);
         } else if (entry.isFile() && HasFileExtension(entry.fileName(), strExtension)) {
             const QString strPath = entry.filePath();
             RunOnUiThread([this, &strPath] { OnSearchMatch(strPath); });

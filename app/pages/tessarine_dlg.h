@@ -9,6 +9,9 @@
 
 #include <QIcon>
 #include <QStringList>
+#include <set>
+#include <sys/types.h>
+#include <utility>
 
 class CEllipsisLabel;
 class CVelmoraSearchOptionDlg2;
@@ -30,9 +33,9 @@ public:
     static unsigned AddFilesThreadProc(CTessarineDlg* pPage, const QStringList& names);
     static unsigned SearchFilesThreadProc(CTessarineDlg* pPage, const QString& strFolder);
     // The recursive walk of Search (worker thread): every file whose extension is
-    // `strExtension`, hidden ones included; symbolic links to folders are not followed and a
-    // folder that cannot be read is passed over. Stops at the next entry once the busy flag
-    // drops.
+    // `strExtension`, hidden ones included; links to folders are followed, each folder on
+    // disk is walked once (so a link that leads back up the tree ends there), and a folder
+    // that cannot be read is passed over. Stops at the next entry once the busy flag drops.
     void SearchFolder(QString strFolder, QString strExtension);
     // TRUE unless a row names the same file (user-interface thread).
     BOOL IsNotListed(QString strPath) const;
@@ -77,4 +80,7 @@ private:
     void AppendRow(const QString& strPath, bool bWithIcon);
     void OnSearchMatch(const QString& strPath);
     void ShowRowTotal();
+
+    // The folders one Search has walked, by device and inode (worker thread only).
+    std::set<std::pair<dev_t, ino_t>> m_walkedFolders;
 };

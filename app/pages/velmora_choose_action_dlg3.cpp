@@ -1,5 +1,6 @@
 #include "app/pages/velmora_choose_action_dlg3.h"
 
+#include "app/pages/desktop_folder.h"
 #include "app/pages/output_folder.h"
 #include "app/pages/velmora_duplicate_information_dlg4.h"
 #include "app/tessarine_app.h"
@@ -163,7 +164,8 @@ void CVelmoraChooseActionDlg3::OnClickedRemoveInOriginal() {
 }
 
 void CVelmoraChooseActionDlg3::OnClickedBrowse() {
-    const QString strChosen = theApp.GetPrompts().BrowseForFolder(this, kTextBrowseTitle, {});
+    const QString strChosen =
+        theApp.GetPrompts().BrowseForFolder(this, kTextBrowseTitle, DesktopFolder());
     if (const std::optional<QString> folder = OutputFolderFromBrowser(strChosen)) {
         m_edtOutputFolder->setText(*folder);
     }

@@ -262,6 +262,12 @@ TEST_F(PageFramework, HelpMenuOpensHelpFileOrSaysItIsMissing) {
     actions[0]->trigger();
     EXPECT_EQ(env.prompts->OpenedUrls(), QList<QUrl>{QUrl::fromLocalFile(helpPath)});
     EXPECT_EQ(env.prompts->Records().size(), 1);
+
+    // A desktop with no viewer for the file gets the same message.
+    env.prompts->SetOpenUrlResult(false);
+    actions[0]->trigger();
+    ASSERT_EQ(env.prompts->Records().size(), 2);
+    EXPECT_EQ(env.prompts->Records()[1].text, env.prompts->Records()[0].text);
 }
 
 TEST_F(PageFramework, AboutFromTheHelpMenuShowsTheBoxModally) {

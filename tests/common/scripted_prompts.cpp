@@ -102,7 +102,7 @@ void ScriptedPrompts::record(const PromptRecord& entry) {
 PromptAnswer ScriptedPrompts::MessageBox(QWidget* owner, const QString& text,
                                          const QString& caption, PromptIcon icon,
                                          PromptButtons buttons) {
-    record({PromptRecord::Kind::MessageBox, text, caption, icon, buttons, owner});
+    record({PromptRecord::Kind::MessageBox, text, caption, icon, buttons, owner, {}});
     std::lock_guard lock(m_mutex);
     PromptAnswer answer{};
     if (TakeFront(m_answers, answer)) {
@@ -114,7 +114,8 @@ PromptAnswer ScriptedPrompts::MessageBox(QWidget* owner, const QString& text,
 PromptAnswer ScriptedPrompts::MessageBoxWithDontShowAgain(QWidget* owner, const QString& text,
                                                           const QString& caption, PromptIcon icon,
                                                           bool& dontShowAgain) {
-    record({PromptRecord::Kind::DontShowAgainBox, text, caption, icon, PromptButtons::Ok, owner});
+    record(
+        {PromptRecord::Kind::DontShowAgainBox, text, caption, icon, PromptButtons::Ok, owner, {}});
     std::lock_guard lock(m_mutex);
     bool ticked = false;
     dontShowAgain = TakeFront(m_dontShowAgain, ticked) && ticked;
@@ -122,10 +123,10 @@ PromptAnswer ScriptedPrompts::MessageBoxWithDontShowAgain(QWidget* owner, const 
     return TakeFront(m_answers, answer) ? answer : PromptAnswer::Ok;
 }
 
-QString ScriptedPrompts::GetOpenFileName(QWidget* owner, const QString& caption, const QString&,
+QString ScriptedPrompts::GetOpenFileName(QWidget* owner, const QString& caption, const QString& dir,
                                          const QString&) {
     record({PromptRecord::Kind::OpenFileName, caption, caption, PromptIcon::None, PromptButtons::Ok,
-            owner});
+            owner, dir});
     std::lock_guard lock(m_mutex);
     QString path;
     TakeFront(m_fileNames, path);
@@ -133,18 +134,19 @@ QString ScriptedPrompts::GetOpenFileName(QWidget* owner, const QString& caption,
 }
 
 QStringList ScriptedPrompts::GetOpenFileNames(QWidget* owner, const QString& caption,
-                                              const QString&, const QString&) {
+                                              const QString& dir, const QString&) {
     record({PromptRecord::Kind::OpenFileNames, caption, caption, PromptIcon::None,
-            PromptButtons::Ok, owner});
+            PromptButtons::Ok, owner, dir});
     std::lock_guard lock(m_mutex);
     QStringList paths;
     TakeFront(m_fileNameLists, paths);
     return paths;
 }
 
-QString ScriptedPrompts::BrowseForFolder(QWidget* owner, const QString& caption, const QString&) {
+QString ScriptedPrompts::BrowseForFolder(QWidget* owner, const QString& caption,
+                                         const QString& startDir) {
     record({PromptRecord::Kind::BrowseFolder, caption, caption, PromptIcon::None, PromptButtons::Ok,
-            owner});
+            owner, startDir});
     std::lock_guard lock(m_mutex);
     QString path;
     TakeFront(m_folders, path);

@@ -30,6 +30,7 @@ struct PromptRecord {
     PromptIcon icon = PromptIcon::None;
     PromptButtons buttons = PromptButtons::Ok;
     const QWidget* owner = nullptr;
+    QString dir; // the folder a file dialog or folder browser starts in
 };
 
 class ScriptedPrompts final : public Prompts {

@@ -1,6 +1,7 @@
 // The store-list page: Add through the file dialog, Search through a folder walk, Stop,
 // Remove, Remove All and Next, with their texts, boxes and log lines.
 
+#include "app/pages/desktop_folder.h"
 #include "app/pages/ellipsis_label.h"
 #include "app/pages/tessarine_dlg.h"
 #include "app/pages/velmora_search_option_dlg2.h"
@@ -175,14 +176,16 @@ TEST_F(FileListPage, SearchFindsStoreFilesAtAnyDepthAndPassesOverTheRest) {
     const QString root = TempPath("tree");
     const QStringList found = {MakeFile("tree/a.PST"), MakeFile("tree/sub/b.pst"),
                                MakeFile("tree/d.pst/inner.pst"),
-                               MakeFile("tree/.hidden/deep/er/h.pst")};
+                               MakeFile("tree/.hidden/deep/er/h.pst"), TempPath("tree/out/o.pst")};
     MakeFile("tree/c.pst.bak");
     MakeFile("tree/sub/pst");
     MakeFile("tree/noext");
     MakeFile("outside/o.pst");
-    // A loop back up the tree and a link out of it are not followed.
-    ASSERT_TRUE(QFile::link(root, root + "/sub/loop"));
+    // A link out of the tree is followed; a loop back up the tree ends at the folder already
+    // walked, and a link to nothing is passed over.
     ASSERT_TRUE(QFile::link(TempPath("outside"), root + "/out"));
+    ASSERT_TRUE(QFile::link(root, root + "/sub/loop"));
+    ASSERT_TRUE(QFile::link(TempPath("nowhere"), root + "/dangling"));
 
     Search(root);
     QStringList listed = Column(0);
@@ -190,18 +193,18 @@ TEST_F(FileListPage, SearchFindsStoreFilesAtAnyDepthAndPassesOverTheRest) {
     QStringList expected = found;
     expected.sort();
     EXPECT_EQ(listed, expected);
-    EXPECT_EQ(page->m_stcInfo->text(), "Total number of files: [4]");
+    EXPECT_EQ(page->m_stcInfo->text(), "Total number of files: [5]");
     EXPECT_EQ(page->m_stcStatus->text(), kClickNext);
     EXPECT_FALSE(page->IsProgressAnimationRunning());
     EXPECT_FALSE(page->m_ctrlProgress->isVisible());
 
     // A second search passes over what is listed, without a word.
     Search(root);
-    EXPECT_EQ(page->m_listFiles->topLevelItemCount(), 4);
+    EXPECT_EQ(page->m_listFiles->topLevelItemCount(), 5);
     EXPECT_TRUE(env.prompts->Texts().isEmpty());
     QStringList logged = LogLines();
-    EXPECT_EQ(logged.count("Total number of files: [4]"), 2);
-    logged.removeAll("Total number of files: [4]");
+    EXPECT_EQ(logged.count("Total number of files: [5]"), 2);
+    logged.removeAll("Total number of files: [5]");
     logged.sort();
     EXPECT_EQ(logged, expected);
 }
@@ -210,6 +213,7 @@ TEST_F(FileListPage, SearchCancelledOrNotAFolderChangesNothing) {
     Search(QString());
     Search(MakeFile("plain.pst"));
     Search(TempPath("nowhere"));
+    EXPECT_EQ(env.prompts->Records().first().dir, DesktopFolder());
     EXPECT_EQ(page->m_listFiles->topLevelItemCount(), 0);
     EXPECT_EQ(page->m_stcStatus->text(), "Add pst files to continue the process.");
     EXPECT_TRUE(LogLines().isEmpty());

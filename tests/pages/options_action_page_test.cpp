@@ -1,6 +1,7 @@
 // The criteria-and-action page driven by clicks: its start state, the action list and output
 // radios, and exactly what each stop of Next leaves in the run settings.
 
+#include "app/pages/desktop_folder.h"
 #include "app/pages/velmora_choose_action_dlg3.h"
 #include "app/pages/velmora_duplicate_information_dlg4.h"
 #include "tests/common/qstring_printer.h"
@@ -283,6 +284,7 @@ TEST_F(ChooseActionPageTest, BrowserChoiceIsTrimmedAndMustBeADirectory) {
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].kind, PromptRecord::Kind::BrowseFolder);
     EXPECT_EQ(records[0].text, QStringLiteral("Select location to save PST file(s)."));
+    EXPECT_EQ(records[0].dir, DesktopFolder());
 
     m_prompts->QueueFolder(m_outputDir.filePath(QStringLiteral("missing")));
     Click(m_page->m_btnBrowse);
@@ -323,3 +325,23 @@ TEST_F(ChooseActionPageTest, NextReplacesTheRunPageOnlyOnceItsWorkerEnded) {
 }
 
 } // namespace
+
+// The folder browsers start at the desktop, or at home on a desktop without that folder.
+TEST(DesktopFolderTest, IsTheDesktopWhenItExistsElseHome) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    const QString withoutDesktop = DesktopFolder();
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Desktop")));
+    const QString withDesktop = DesktopFolder();
+    qputenv("HOME", savedHome);
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+    if (savedConfig.isNull()) {
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+    EXPECT_EQ(withoutDesktop, home.path());
+    EXPECT_EQ(withDesktop, home.filePath(QStringLiteral("Desktop")));
+}

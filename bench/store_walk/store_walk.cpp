@@ -1,12 +1,14 @@
 // bench_store_walk [folder]: builds a store of 200,000 items and one of 2,000 with the sample
 // builder (in the folder given, else a temporary one), then measures in one run:
-//   (a) opening each store through the wrappers (median of repeated opens),
+//   (a) opening the large store through the wrappers, which proves the file whole first
+//       (median of repeated opens), against a plain sequential read of the same file from the
+//       page cache (best of repeated reads),
 //   (b) walking every folder and item through the wrappers, reading subject, sender e-mail,
 //       sender name, receiver name, sending time, body and attachment count,
 //   (c) the same walk straight on the SQLite C API (the floor);
 // (b) and (c) run on the large store three times each, alternately, and the best of each
 // counts. It prints items per second for (b) and (c), the ratio (b)/(c) of their times, the ratio
-// of the open times (200k / 2k) and the peak memory of each walk.
+// of the open time to the read time and the peak memory of each walk.
 
 #include "engine/store/store_objects.h"
 #include "platform/com/apartment.h"
@@ -16,6 +18,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -90,6 +93,25 @@ double medianOpenSeconds(const QString& path, int repeats) {
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// Reads the whole file front to back in blocks of `blockSize` bytes; the best of `repeats`.
+double sequentialReadSeconds(const QString& path, int repeats, int blockSize) {
+    double best = 0;
+    QByteArray block(blockSize, Qt::Uninitialized);
+    for (int i = 0; i < repeats; ++i) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return 0;
+        QElapsedTimer timer;
+        timer.start();
+        while (file.read(block.data(), block.size()) > 0) {
+        }
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        if (i == 0 || seconds < best)
+            best = seconds;
+    }
+    return best;
 }
 
 void walkFolder(const CStoreFolder& folder, WalkResult& result) {
@@ -224,8 +246,10 @@ int main(int argc, char** argv) {
     CoInitialize(nullptr);
     RegisterMessageStoreService();
 
-    const double openSmall = medianOpenSeconds(small, 51);
-    const double openLarge = medianOpenSeconds(large, 51);
+    // The first read warms the page cache; the open then reads the same cached file.
+    const double readLarge = sequentialReadSeconds(large, 5, 1 << 20);
+    const double readLargeByPage = sequentialReadSeconds(large, 5, 4096);
+    const double openLarge = medianOpenSeconds(large, 5);
     // Warm the page cache for both files so the walks compare work, not disk reads.
     walkDirectly(small);
     walkDirectly(large);
@@ -247,9 +271,13 @@ int main(int argc, char** argv) {
         std::printf("warning: the two walks read different data (%lld vs %lld)\n",
                     static_cast<long long>(wrapLarge.checksum),
                     static_cast<long long>(directLarge.checksum));
-    std::printf("(a) open 2k store:   %.3f ms (median of 51)\n", openSmall * 1e3);
-    std::printf("(a) open 200k store: %.3f ms (median of 51)\n", openLarge * 1e3);
-    std::printf("    open-time ratio 200k/2k: %.2f (target <= 2)\n", openLarge / openSmall);
+    std::printf("(a) open and verify 200k store: %.3f s (median of 5)\n", openLarge);
+    std::printf("    sequential read of the file (%.0f MB, best of 5): %.3f s in 1 MiB blocks, "
+                "%.3f s in 4 KiB blocks (SQLite's page size)\n",
+                QFileInfo(large).size() / 1e6, readLarge, readLargeByPage);
+    std::printf("    verification ratio open/read: %.2f (target <= 4); against the read by "
+                "page: %.2f\n",
+                openLarge / readLarge, openLarge / readLargeByPage);
     std::printf("(b) wrapper walk 200k: %lld items in %.2f s = %.0f items/s\n",
                 static_cast<long long>(wrapLarge.items), wrapLarge.seconds,
                 wrapLarge.items / wrapLarge.seconds);

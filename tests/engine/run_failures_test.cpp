@@ -1,6 +1,8 @@
 // Runs that cannot start, store calls that raise, and store files that cannot be opened or
 // created.
 
+#include "tests/common/other_program.h"
+#include "tests/common/store_file_sql.h"
 #include "tests/engine/run_fixture.h"
 
 #include <QCryptographicHash>
@@ -219,6 +221,39 @@ TEST_F(RunFailuresTest, SourceThatCannotBeOpenedIsReportedAndTheRunEndsWithError
         }
         EXPECT_TRUE(PageIsIdle());
     }
+}
+
+// A store another program holds and a store whose folders form a cycle are not opened: each
+// is named as a file the run could not open, without waiting, and left as it was; the file
+// after them is processed and the run does not claim success.
+TEST_F(RunFailuresTest, StoresHeldElsewhereOrDamagedAreNotOpened) {
+    const QString held = WriteMailStore(QStringLiteral("held/held.pst"), QStringLiteral("Held"));
+    const QString cyclic = WriteMailStore(QStringLiteral("cycle/c.pst"), QStringLiteral("Cycle"));
+    RunSqlOnStoreFile(cyclic, "UPDATE folders SET parent_id = (SELECT id FROM folders WHERE "
+                              "name = 'Inbox') WHERE parent_id IS NULL;");
+    const QString good = WriteMailStore(QStringLiteral("good/good.pst"), QStringLiteral("Good"));
+    const QByteArray heldDigest = Digest(held);
+    const QByteArray cyclicDigest = Digest(cyclic);
+    SelectFileList({held, cyclic, good});
+    theApp.m_nOutputMode = 2;
+    OtherProgram holder([&] {
+        static sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(held).constData(), &db);
+        sqlite3_exec(db, "SELECT count(*) FROM items", nullptr, nullptr, nullptr);
+    });
+    ASSERT_TRUE(holder.holding());
+
+    RunAndWait();
+
+    const QStringList lines = ReportRunLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Could not open pst file: ") + held));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Could not open pst file: ") + cyclic));
+    EXPECT_TRUE(lines.contains(QStringLiteral("\\\\Good\\Inbox folder is processing....")));
+    EXPECT_EQ(lines.last(), kCompletedWithErrors);
+    EXPECT_EQ(Digest(held), heldDigest);
+    EXPECT_EQ(Digest(cyclic), cyclicDigest);
+    EXPECT_EQ(QDir(QFileInfo(cyclic).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("c.pst")});
 }
 
 // Opening the middle file of an in-place list run raises: that file ends, the run goes on,

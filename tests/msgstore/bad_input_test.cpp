@@ -3,6 +3,7 @@
 // refused as in use, and a store this program may only read opens read-only.
 
 #include "store_test_support.h"
+#include "tests/common/other_program.h"
 #include "tools/sample_store/sample_store.h"
 
 #include "platform/msgstore/store_database.h"
@@ -134,45 +135,6 @@ LONG itemsBelow(const CStoreFolder& folder) {
         items += itemsBelow(CStoreFolder(children.FindFolder(VARIANT::fromI4(i))));
     return items;
 }
-
-// A process that holds a file until it is told to go.
-class OtherProgram {
-public:
-    // `hold` runs in the child and returns when the file is held.
-    explicit OtherProgram(const std::function<void()>& hold) {
-        int ready[2];
-        if (::pipe(ready) != 0 || ::pipe(m_release) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(ready[0]);
-            ::close(m_release[1]);
-            hold();
-            [[maybe_unused]] const ssize_t written = ::write(ready[1], "r", 1);
-            char go = 0;
-            [[maybe_unused]] const ssize_t got = ::read(m_release[0], &go, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(m_release[0]);
-        char state = 0;
-        m_holding = ::read(ready[0], &state, 1) == 1;
-        ::close(ready[0]);
-    }
-    OtherProgram(const OtherProgram&) = delete;
-    OtherProgram& operator=(const OtherProgram&) = delete;
-    ~OtherProgram() {
-        ::close(m_release[1]);
-        if (m_pid > 0)
-            ::waitpid(m_pid, nullptr, 0);
-    }
-    bool holding() const { return m_holding; }
-
-private:
-    pid_t m_pid = -1;
-    int m_release[2] = {-1, -1};
-    bool m_holding = false;
-};
 
 class BadInputTest : public StoreServiceTest {
 protected:

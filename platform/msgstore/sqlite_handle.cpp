@@ -8,8 +8,9 @@ namespace {
 
 // The progress handler runs every this many virtual-machine instructions.
 constexpr int kProgressStep = 100'000;
-// Enough for any statement of ours on a small store, many times over.
-constexpr qint64 kMinimumInstructions = 2'000'000'000;
+// Enough for any statement of ours on a small store many times over (a folder of a million
+// items lists in a few million), and still only a second or two of work.
+constexpr qint64 kMinimumInstructions = 100'000'000;
 
 // Busy and read-only answers have the store's own words; others keep SQLite's message.
 std::optional<QLatin1StringView> storeWordsFor(int resultCode) {

@@ -405,6 +405,19 @@ TEST_F(BadInputTest, StoreThatCannotBeWrittenOpensReadOnly) {
     }
 }
 
+// The service refuses every file that could hold a statement without end; should one run all
+// the same, its connection stops it.
+TEST(StoreConnectionTest, AStatementWithoutEndIsStopped) {
+    SqliteConnection connection(QStringLiteral(":memory:"),
+                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    EXPECT_THROW(connection.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                    "FROM n) SELECT count(*) FROM n"),
+                 StoreError);
+    SqliteStatement endless(connection, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                        "FROM n) SELECT max(i) FROM n");
+    EXPECT_THROW(endless.step(), StoreError);
+}
+
 // Names, subjects and paths carrying SQL and path punctuation are plain data.
 TEST_F(BadInputTest, AwkwardTextsRoundTripExactly) {
     const QString awkward[] = {

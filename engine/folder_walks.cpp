@@ -17,7 +17,58 @@ LONG FolderItemCount(const CStoreFolder& folder) {
     return items.GetCount();
 }
 
+// Lists the folders below `folder` in pre-order, each with its path and item count; a folder
+// met again is neither listed nor walked a second time.
+void ListFoldersBelow(CVelmoraDuplicateInformationDlg4& page, const CStoreFolder& folder,
+                      EnteredFolders& entered) {
+    const CFolderCollection subFolders(folder.GetSubFolderCollection());
+    const LONG count = subFolders.GetCount();
+    for (LONG i = 1; i <= count && theApp.IsBusy() != 0; ++i) {
+        CStoreFolder subFolder(subFolders.FindFolder(VARIANT::fromI4(i)));
+        if (subFolder.m_lpDispatch == nullptr)
+            continue;
+        const QString path = subFolder.GetFullPath();
+        if (!EnterFolder(entered, path))
+            continue;
+        page.m_arrFolderPaths.append(path);
+        page.m_nTotalItems += FolderItemCount(subFolder);
+        ListFoldersBelow(page, subFolder, entered);
+    }
+}
+
+// Makes the counterparts of the folders below `source` below `output`, entering each source
+// folder once.
+void CopyFoldersBelow(const CStoreFolder& source, const CStoreFolder& output,
+                      EnteredFolders& entered) {
+    const CFolderCollection sourceSubFolders(source.GetSubFolderCollection());
+    const LONG count = sourceSubFolders.GetCount();
+    const CFolderCollection outputSubFolders(output.GetSubFolderCollection());
+
+    for (LONG i = 1; i <= count && theApp.IsBusy() != 0; ++i) {
+        CStoreFolder sourceSubFolder(sourceSubFolders.FindFolder(VARIANT::fromI4(i)));
+        // A folder the store did not deliver has no name to copy: making a nameless folder in
+        // the output would only add a stray folder, and there is nothing below it to walk.
+        if (sourceSubFolder.m_lpDispatch == nullptr ||
+            !EnterFolder(entered, sourceSubFolder.GetFullPath()))
+            continue;
+        const QString name = sourceSubFolder.GetName();
+
+        CStoreFolder counterpart(outputSubFolders.FindFolder(VARIANT::fromBstr(name)));
+        if (counterpart.m_lpDispatch == nullptr && outputSubFolders.m_lpDispatch != nullptr) {
+            counterpart = CStoreFolder(outputSubFolders.CreateFolder(
+                name, OutputFolderClass(sourceSubFolder.GetItemClass())));
+        }
+        // Also with no counterpart: the walk goes on below and, finding no output folders
+        // there, creates nothing.
+        CopyFoldersBelow(sourceSubFolder, counterpart, entered);
+    }
+}
+
 } // namespace
+
+bool EnterFolder(EnteredFolders& entered, const QString& path) {
+    return entered.insert(path).second;
+}
 
 VARIANT OutputFolderClass(const QString& itemClass) {
     static const std::array<std::pair<QString, QString>, 6> classes = {{
@@ -38,21 +89,14 @@ int CVelmoraDuplicateInformationDlg4::EnumerateFolders(CStoreFolder* pFolder, in
     if (pFolder == nullptr || pFolder->m_lpDispatch == nullptr)
         return m_nTotalItems;
 
+    EnteredFolders entered;
+    const QString path = pFolder->GetFullPath();
+    EnterFolder(entered, path);
     if (bTopFolder == 1) {
-        m_arrFolderPaths.append(pFolder->GetFullPath());
+        m_arrFolderPaths.append(path);
         m_nTotalItems += FolderItemCount(*pFolder);
     }
-
-    const CFolderCollection subFolders(pFolder->GetSubFolderCollection());
-    const LONG count = subFolders.GetCount();
-    for (LONG i = 1; i <= count && theApp.IsBusy() != 0; ++i) {
-        CStoreFolder subFolder(subFolders.FindFolder(VARIANT::fromI4(i)));
-        if (subFolder.m_lpDispatch == nullptr)
-            continue;
-        m_arrFolderPaths.append(subFolder.GetFullPath());
-        m_nTotalItems += FolderItemCount(subFolder);
-        EnumerateFolders(&subFolder, 0);
-    }
+    ListFoldersBelow(*this, *pFolder, entered);
     return m_nTotalItems;
 }
 
@@ -60,26 +104,7 @@ void CVelmoraDuplicateInformationDlg4::CopyFolderTree(CStoreFolder* pSourceFolde
                                                       CStoreFolder* pOutputFolder) {
     if (pSourceFolder == nullptr || pOutputFolder == nullptr)
         return;
-
-    const CFolderCollection sourceSubFolders(pSourceFolder->GetSubFolderCollection());
-    const LONG count = sourceSubFolders.GetCount();
-    const CFolderCollection outputSubFolders(pOutputFolder->GetSubFolderCollection());
-
-    for (LONG i = 1; i <= count && theApp.IsBusy() != 0; ++i) {
-        CStoreFolder sourceSubFolder(sourceSubFolders.FindFolder(VARIANT::fromI4(i)));
-        // A folder the store did not deliver has no name to copy: making a nameless folder in
-        // the output would only add a stray folder, and there is nothing below it to walk.
-        if (sourceSubFolder.m_lpDispatch == nullptr)
-            continue;
-        const QString name = sourceSubFolder.GetName();
-
-        CStoreFolder counterpart(outputSubFolders.FindFolder(VARIANT::fromBstr(name)));
-        if (counterpart.m_lpDispatch == nullptr && outputSubFolders.m_lpDispatch != nullptr) {
-            counterpart = CStoreFolder(outputSubFolders.CreateFolder(
-                name, OutputFolderClass(sourceSubFolder.GetItemClass())));
-        }
-        // Also with no counterpart: the walk goes on below and, finding no output folders
-        // there, creates nothing.
-        CopyFolderTree(&sourceSubFolder, &counterpart);
-    }
+    EnteredFolders entered;
+    EnterFolder(entered, pSourceFolder->GetFullPath());
+    CopyFoldersBelow(*pSourceFolder, *pOutputFolder, entered);
 }

@@ -293,9 +293,12 @@ private:
 
     QStringList FoldersToScan(CStoreFolder& sourceTop) {
         if (!m_rules.bMultiFile) {
-            Report(m_rules.strSelectedCountLabel +
-                   QString::number(theApp.m_arrSelectedFolders.size()));
-            return theApp.m_arrSelectedFolders;
+            // A folder is scanned once in a file, however often the list names it: a second
+            // pass would find every item it kept a repeat of itself.
+            QStringList arrFolders = theApp.m_arrSelectedFolders;
+            arrFolders.removeDuplicates();
+            Report(m_rules.strSelectedCountLabel + QString::number(arrFolders.size()));
+            return arrFolders;
         }
         if (m_variant == RunVariant::OriginalPstMulti)
             EnumerateSourceFolders(sourceTop);
@@ -307,6 +310,7 @@ private:
         m_page.m_arrFolderPaths.clear();
         m_page.m_nTotalItems = 0;
         m_page.m_nTotalItems = m_page.EnumerateFolders(&sourceTop, TRUE);
+        m_page.m_arrFolderPaths.removeDuplicates();
         Report(kEmailsFoundLabel + QString::number(m_page.m_nTotalItems));
     }
 

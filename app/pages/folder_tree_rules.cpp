@@ -78,6 +78,9 @@ QString FolderNodeText(const QString& piece, int itemCount) {
     return QStringLiteral("%1[%2]").arg(piece, QString::number(itemCount));
 }
 
-QString FolderNameOfPath(const QString& path) {
+QString FolderNameOfPath(const QString& path, const QString& parentPrefix) {
+    if (!parentPrefix.isEmpty() && path.startsWith(parentPrefix)) {
+        return path.mid(parentPrefix.size());
+    }
     return path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
 }

@@ -43,5 +43,7 @@ int FolderPictureIndex(const QString& piece);
 // The node text: the piece alone, or "piece[count]" when the folder holds items.
 QString FolderNodeText(const QString& piece, int itemCount);
 
-// A folder's own name: the text of its full path after the last backslash.
-QString FolderNameOfPath(const QString& path);
+// A folder's own name: the text of its full path after `parentPrefix` (its parent's path and a
+// backslash, or the top folder's leading pair of backslashes) when the path starts with it, so
+// that a name holding backslashes stays whole; otherwise the text after the last backslash.
+QString FolderNameOfPath(const QString& path, const QString& parentPrefix = {});

@@ -191,34 +191,53 @@ int CVelmoraSinglePSTFileDlg::CollectFolders(const CStoreFolder& folder, int bRo
     // A reference of its own, so that the caller's wrapper stays its own to release.
     CStoreFolder current;
     current = folder;
-    if (bRoot == 1) {
-        RecordFolder(current);
-    }
-    CFolderCollection subFolders(current.GetSubFolderCollection());
-    const long nCount = subFolders.GetCount();
-    for (long i = 1; i <= nCount; ++i) {
-        CStoreFolder subFolder(subFolders.FindFolder(VARIANT::fromI4(i)));
-        RecordFolder(subFolder);
-        CollectFolders(subFolder, 0);
-        subFolder.ReleaseDispatch();
-    }
-    subFolders.ReleaseDispatch();
+    const QString strPath = current.GetFullPath();
+    EnteredFolders entered;
+    EnterFolder(entered, strPath);
+    // The top folder's own name follows the leading pair of backslashes of its path.
+    const int nRecord =
+        bRoot == 1 ? RecordFolder(current, strPath, -1, QStringLiteral("\\\\")) : -1;
+    CollectFoldersBelow(current, nRecord, entered);
     return m_nTotalMails;
 }
 
-void CVelmoraSinglePSTFileDlg::RecordFolder(const CStoreFolder& folder) {
+void CVelmoraSinglePSTFileDlg::CollectFoldersBelow(const CStoreFolder& folder, int nParent,
+                                                   EnteredFolders& entered) {
+    CFolderCollection subFolders(folder.GetSubFolderCollection());
+    const long nCount = subFolders.GetCount();
+    for (long i = 1; i <= nCount; ++i) {
+        CStoreFolder subFolder(subFolders.FindFolder(VARIANT::fromI4(i)));
+        const QString strPath = subFolder.GetFullPath();
+        // A folder the store did not deliver is recorded as it comes: it has nothing below it.
+        if (subFolder.m_lpDispatch != nullptr && !EnterFolder(entered, strPath)) {
+            continue;
+        }
+        const QString strParentPrefix =
+            nParent >= 0 ? theApp.m_arrFolders.at(nParent).strPath + QLatin1Char('\\') : QString();
+        const int nRecord = RecordFolder(subFolder, strPath, nParent, strParentPrefix);
+        CollectFoldersBelow(subFolder, nRecord, entered);
+        subFolder.ReleaseDispatch();
+    }
+    subFolders.ReleaseDispatch();
+}
+
+int CVelmoraSinglePSTFileDlg::RecordFolder(const CStoreFolder& folder, const QString& strPath,
+                                           int nParent, const QString& strParentPrefix) {
     FolderInfo record;
-    record.strPath = folder.GetFullPath();
+    record.strPath = strPath;
     CItemCollection items(folder.GetItemCollection());
     record.nItemCount = items.GetCount();
     items.ReleaseDispatch();
-    record.strName = FolderNameOfPath(record.strPath);
+    record.strName = FolderNameOfPath(record.strPath, strParentPrefix);
+    record.nParent = nParent;
     m_nTotalMails += record.nItemCount;
     theApp.m_arrFolders.append(record);
+    return static_cast<int>(theApp.m_arrFolders.size() - 1);
 }
 
 void CVelmoraSinglePSTFileDlg::BuildFolderTree() {
     RunOnUiThread([this] {
+        m_arrFolderNodes.clear();
         for (int i = 0; i < theApp.m_arrFolders.size(); ++i) {
             AddFolderNode(i);
         }
@@ -232,34 +251,59 @@ void CVelmoraSinglePSTFileDlg::FinishProgress() {
 
 void CVelmoraSinglePSTFileDlg::AddFolderNode(int nIndex) {
     const FolderInfo& record = theApp.m_arrFolders.at(nIndex);
+    if (m_arrFolderNodes.size() <= nIndex) {
+        m_arrFolderNodes.resize(nIndex + 1);
+    }
+    if (!record.strPath.isEmpty() && !PathSpellsFolderNames(nIndex)) {
+        QTreeWidgetItem* pParent =
+            record.nParent >= 0 ? m_arrFolderNodes.value(record.nParent) : nullptr;
+        m_arrFolderNodes[nIndex] = InsertFolderNode(record.strName, nIndex, pParent);
+        return;
+    }
     QTreeWidgetItem* pParent = nullptr;
     for (const QString& strPiece : SplitFolderPath(CleanFolderPath(record.strPath))) {
-        if (QTreeWidgetItem* pExisting = FindChildNode(strPiece, pParent)) {
-            pParent = pExisting;
-            continue;
-        }
-        const QString strText = FolderNodeText(strPiece, record.nItemCount);
-        auto* pNode = new QTreeWidgetItem(QStringList{strText});
-        pNode->setToolTip(0, strText);
-        pNode->setIcon(0, m_imgFolders.at(FolderPictureIndex(strPiece)));
-        pNode->setFlags(pNode->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
-        pNode->setCheckState(0, Qt::Unchecked);
-        if (record.nItemCount != 0) {
-            QFont bold = pNode->font(0);
-            bold.setBold(true);
-            pNode->setFont(0, bold);
-        }
-        pNode->setData(0, kFolderIndexRole, nIndex);
-        if (pParent == nullptr) {
-            m_treeFolders->addTopLevelItem(pNode);
-        } else {
-            pParent->addChild(pNode);
-            // Ticking the parent ticks its whole sub-tree, the new node included.
-            pParent->setCheckState(0, Qt::Checked);
-            pParent->setExpanded(true);
-        }
-        pParent = pNode;
+        QTreeWidgetItem* pExisting = FindChildNode(strPiece, pParent);
+        pParent = pExisting != nullptr ? pExisting : InsertFolderNode(strPiece, nIndex, pParent);
     }
+    m_arrFolderNodes[nIndex] = pParent;
+}
+
+// True when the pieces of the record's path are the names of its folder and of the folders
+// above it: no name on the way is empty or holds a backslash.
+bool CVelmoraSinglePSTFileDlg::PathSpellsFolderNames(int nIndex) const {
+    for (int i = nIndex; i >= 0; i = theApp.m_arrFolders.at(i).nParent) {
+        const QString& strName = theApp.m_arrFolders.at(i).strName;
+        if (strName.isEmpty() || strName.contains(QLatin1Char('\\'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QTreeWidgetItem* CVelmoraSinglePSTFileDlg::InsertFolderNode(const QString& strName, int nIndex,
+                                                            QTreeWidgetItem* pParent) {
+    const int nItemCount = theApp.m_arrFolders.at(nIndex).nItemCount;
+    const QString strText = FolderNodeText(strName, nItemCount);
+    auto* pNode = new QTreeWidgetItem(QStringList{strText});
+    pNode->setToolTip(0, strText);
+    pNode->setIcon(0, m_imgFolders.at(FolderPictureIndex(strName)));
+    pNode->setFlags(pNode->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+    pNode->setCheckState(0, Qt::Unchecked);
+    if (nItemCount != 0) {
+        QFont bold = pNode->font(0);
+        bold.setBold(true);
+        pNode->setFont(0, bold);
+    }
+    pNode->setData(0, kFolderIndexRole, nIndex);
+    if (pParent == nullptr) {
+        m_treeFolders->addTopLevelItem(pNode);
+    } else {
+        pParent->addChild(pNode);
+        // Ticking the parent ticks its whole sub-tree, the new node included.
+        pParent->setCheckState(0, Qt::Checked);
+        pParent->setExpanded(true);
+    }
+    return pNode;
 }
 
 QTreeWidgetItem* CVelmoraSinglePSTFileDlg::FindChildNode(const QString& strName,
@@ -288,6 +332,8 @@ BOOL CVelmoraSinglePSTFileDlg::CollectCheckedFolders() {
         ShowMessage(kTextSelectFolders);
         return FALSE;
     }
+    // Each folder is handed to the run once, also should two nodes show the same path.
+    paths.removeDuplicates();
     theApp.m_arrSelectedFolders.append(paths);
     return TRUE;
 }

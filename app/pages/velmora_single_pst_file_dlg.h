@@ -5,8 +5,10 @@
 // opens the search-options page. A click on the file's path shows it in the file manager.
 
 #include "app/pages/wizard_page.h"
+#include "engine/folder_walks.h"
 
 #include <QIcon>
+#include <QList>
 #include <vector>
 
 class CLabel;
@@ -31,9 +33,13 @@ public:
     // The loader thread's body: 1 after a load, 0 after a refusal.
     static unsigned LoadPstThreadProc(CVelmoraSinglePSTFileDlg* pPage);
     // Records `folder` (only when bRoot is 1) and its whole sub-tree in m_arrFolders, in
-    // pre-order, and adds their item counts to m_nTotalMails, which it returns.
+    // pre-order, and adds their item counts to m_nTotalMails, which it returns. A folder met
+    // again (a tree that leads back into itself) is neither recorded nor walked again.
     int CollectFolders(const CStoreFolder& folder, int bRoot);
-    // Puts the folder of record `nIndex` of m_arrFolders into the tree (user-interface thread).
+    // Puts the folder of record `nIndex` of m_arrFolders into the tree (user-interface thread):
+    // by the pieces of its path, or, when its path does not spell out its folders' names (a
+    // name with a backslash in it, or an empty one, on the way), as one node with its whole
+    // name beneath its parent's node.
     void AddFolderNode(int nIndex);
     // The child of `pParent` (null: the top level) whose record is named exactly `strName`.
     QTreeWidgetItem* FindChildNode(const QString& strName, QTreeWidgetItem* pParent) const;
@@ -78,5 +84,13 @@ private:
     void ShowFileFormat(long nFormat);
     void BuildFolderTree();
     void FinishProgress();
-    void RecordFolder(const CStoreFolder& folder);
+    void CollectFoldersBelow(const CStoreFolder& folder, int nParent, EnteredFolders& entered);
+    // Appends the folder's record; its own name is its path after `strParentPrefix`.
+    int RecordFolder(const CStoreFolder& folder, const QString& strPath, int nParent,
+                     const QString& strParentPrefix);
+    bool PathSpellsFolderNames(int nIndex) const;
+    QTreeWidgetItem* InsertFolderNode(const QString& strName, int nIndex, QTreeWidgetItem* pParent);
+
+    // The node that shows each record of m_arrFolders (null while it has none).
+    QList<QTreeWidgetItem*> m_arrFolderNodes;
 };

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QTreeWidget>
+#include <sqlite3.h>
 
 namespace e2e {
 namespace {
@@ -49,6 +50,70 @@ QStringList FileListRows(const QTreeWidget* list, int column) {
         texts.append(list->topLevelItem(i)->text(column));
     }
     return texts;
+}
+
+// A store "Odd" whose folders are named a\b (with a sub-folder), a\\b and "" (the store
+// service makes no folder without a name, so the file is changed afterwards), holding 12 items
+// of which 7 are first occurrences across the file.
+QString WriteOddNamesStore(const QString& path) {
+    const auto mails = [](std::initializer_list<const char*> subjects) {
+        std::vector<SampleItem> items;
+        for (const char* subject : subjects) {
+            items.push_back(SampleItem::mail(QString::fromLatin1(subject), "a@b.example"));
+        }
+        return items;
+    };
+    SampleStore store;
+    store.displayName = QStringLiteral("Odd");
+    store.top.items = mails({"T1"});
+    SampleFolder single{
+        QStringLiteral("a\\b"), QStringLiteral("IPM.Note"), mails({"M1", "M2", "M1", "M3"}), {}};
+    single.subFolders.push_back(
+        {QStringLiteral("Sub"), QStringLiteral("IPM.Note"), mails({"M2", "S1"}), {}});
+    store.top.subFolders = {
+        {QStringLiteral("Deleted Items"), QStringLiteral("IPM.Note"), {}, {}},
+        single,
+        {QStringLiteral("a\\\\b"), QStringLiteral("IPM.Note"), mails({"M3", "W1"}), {}},
+        {QStringLiteral("Blank"), QStringLiteral("IPM.Note"), mails({"E1", "E1", "M1"}), {}}};
+    QString error;
+    EXPECT_TRUE(WriteStore(path, store, &error)) << error.toStdString();
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE folders SET name = '' WHERE name = 'Blank'", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return path;
+}
+
+const QStringList kOddNamesPaths{
+    QStringLiteral("\\\\Odd"),         QStringLiteral("\\\\Odd\\Deleted Items"),
+    QStringLiteral("\\\\Odd\\a\\b"),   QStringLiteral("\\\\Odd\\a\\b\\Sub"),
+    QStringLiteral("\\\\Odd\\a\\\\b"), QStringLiteral("\\\\Odd\\")};
+constexpr int kOddNamesFirsts = 7;
+
+// From the search-options page on: duplicates across the file, by subject and sender e-mail,
+// deleted permanently in the original file; returns once the run has ended.
+CVelmoraDuplicateInformationDlg4* DeletePermanentlyAcrossFile(CVelmoraSearchOptionDlg2* search) {
+    Click(search->m_radAcrossFile);
+    Click(search->m_btnNext);
+    CVelmoraChooseActionDlg3* action = search->m_pChooseActionDlg;
+    EXPECT_NE(action, nullptr);
+    if (action == nullptr) {
+        return nullptr;
+    }
+    for (QCheckBox* box :
+         {action->m_chkText, action->m_chkSenderName, action->m_chkReceiverName,
+          action->m_chkInternetHeader, action->m_chkSentTime, action->m_chkAttachments}) {
+        if (box->isChecked()) {
+            Click(box);
+        }
+    }
+    Click(action->m_radRemoveInOriginal);
+    action->m_cmbAction->setCurrentIndex(0); // "Delete Permanently"
+    Click(action->m_btnNext);
+    return action->m_pDuplicateInfoDlg;
 }
 
 // (1) One store, two folders unticked, duplicates across the file within a predefined
@@ -389,6 +454,69 @@ TEST_F(WizardTest, StopInTheMiddleThenBackAndCloseOnceTheWorkerEnded) {
     Click(action->m_btnClose);
     EXPECT_EQ(m_nQuitRequests, 1);
     EXPECT_EQ(m_prompts->OpenedUrls().size(), 1);
+}
+
+// (4) Folder names with a backslash, two backslashes or nothing: from the single-store page
+// each folder is one node beneath its parent and is scanned once; the run keeps exactly the
+// first occurrences.
+TEST_F(WizardTest, OddFolderNamesAreScannedOnceFromTheSingleStorePage) {
+    const QString source = WriteOddNamesStore(PathIn(QStringLiteral("odd.pst")));
+    OpenFirstPage();
+    auto* single = qobject_cast<CVelmoraSinglePSTFileDlg*>(ChooseSingleFile(source));
+    ASSERT_NE(single, nullptr);
+
+    QStringList nodes;
+    for (QTreeWidgetItemIterator it(single->m_treeFolders); *it != nullptr; ++it) {
+        QString indent;
+        for (QTreeWidgetItem* parent = (*it)->parent(); parent != nullptr;
+             parent = parent->parent()) {
+            indent += QLatin1Char(' ');
+        }
+        nodes << indent + (*it)->text(0);
+        EXPECT_EQ((*it)->checkState(0), Qt::Checked) << (*it)->text(0).toStdString();
+    }
+    EXPECT_EQ(nodes, (QStringList{"Odd[1]", " Deleted Items", " a\\b[4]", "  Sub[2]", " a\\\\b[2]",
+                                  " [3]"}));
+    Click(single->m_btnNext);
+    EXPECT_EQ(theApp.m_arrSelectedFolders, kOddNamesPaths);
+
+    CVelmoraDuplicateInformationDlg4* run = DeletePermanentlyAcrossFile(single->m_pSearchOptionDlg);
+    ASSERT_NE(run, nullptr);
+    RunAndWait(run);
+    EXPECT_EQ(m_prompts->Texts(), QStringList{kCompleted});
+    EXPECT_TRUE(ReportLines(run).contains(
+        QStringLiteral("Total number of folders found in source pst file: 6")));
+    const std::optional<SampleStore> after = Snapshot(source);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(CountSampleItems(after->top), kOddNamesFirsts);
+}
+
+TEST_F(WizardTest, OddFolderNamesAreScannedOnceInAListRun) {
+    ASSERT_TRUE(QDir().mkpath(PathIn(QStringLiteral("list"))));
+    const QString source = WriteOddNamesStore(PathIn(QStringLiteral("list/odd.pst")));
+    OpenFirstPage();
+    auto* list = qobject_cast<CTessarineDlg*>(ChooseFileList());
+    ASSERT_NE(list, nullptr);
+    m_prompts->QueueFolder(PathIn(QStringLiteral("list")));
+    Click(list->m_btnSearch);
+    WaitForWorkerOf(list);
+    ASSERT_EQ(FileListRows(list->m_listFiles, 0), QStringList{source});
+    Click(list->m_btnNext);
+
+    CVelmoraDuplicateInformationDlg4* run = DeletePermanentlyAcrossFile(list->m_pSearchOptionDlg);
+    ASSERT_NE(run, nullptr);
+    RunAndWait(run);
+    EXPECT_EQ(m_prompts->Texts(), QStringList{kCompleted});
+    QStringList scanned;
+    for (const QString& line : ReportLines(run)) {
+        if (line.endsWith(QStringLiteral(" folder is processing...."))) {
+            scanned << line.chopped(QStringLiteral(" folder is processing....").size());
+        }
+    }
+    EXPECT_EQ(scanned, kOddNamesPaths);
+    const std::optional<SampleStore> after = Snapshot(source);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(CountSampleItems(after->top), kOddNamesFirsts);
 }
 
 } // namespace

@@ -1,1 +1,1 @@
-vt_add_layer_tests(e2e vt_program vt_own_instance_guard vt_msgstore vt_sample_store)
+vt_add_layer_tests(e2e vt_program vt_own_instance_guard vt_msgstore vt_sample_store SQLite::SQLite3)

@@ -4,6 +4,7 @@
 #include "engine/folder_walks.h"
 #include "tests/engine/engine_test_support.h"
 #include "tests/engine/store_proxy.h"
+#include "tests/store/looping_folders.h"
 
 #include <mutex>
 
@@ -225,4 +226,21 @@ TEST_F(FolderWalksTest, StopDuringCopyCreatesNothingMore) {
             theApp.SetBusy(0);
     });
     EXPECT_EQ(TreeLines(ReadBack(outputPath)), (QStringList{"A", "A\\A1"}));
+}
+
+TEST_F(FolderWalksTest, AFolderThatIsItsOwnChildIsWalkedOnce) {
+    const LoopingFolders loop;
+    CStoreFolder top(loop.Top());
+    EXPECT_EQ(m_page->EnumerateFolders(&top, 1), 0);
+    EXPECT_EQ(m_page->m_arrFolderPaths, (QStringList{"\\\\Loop", "\\\\Loop\\A"}));
+
+    const QString outputPath = WriteFixture("out.pst", SampleStore{"Out", Folder({}, 0)});
+    RunAsWorker([&] {
+        CStoreFolder outputTop;
+        const auto outputSession = OpenStoreSession(outputPath, outputTop);
+        m_page->CopyFolderTree(&top, &outputTop);
+        outputTop.ReleaseDispatch();
+        outputSession->EndSession();
+    });
+    EXPECT_EQ(TreeLines(ReadBack(outputPath)), QStringList{"A"});
 }

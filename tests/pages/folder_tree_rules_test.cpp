@@ -110,6 +110,18 @@ TEST(FolderNodeTextTest, NameIsTextAfterLastBackslash) {
     EXPECT_EQ(FolderNameOfPath(QStringLiteral("NoSlash")), QStringLiteral("NoSlash"));
 }
 
+TEST(FolderNodeTextTest, NameAfterItsParentsPathStaysWhole) {
+    const QString parent = QStringLiteral("\\\\Store\\");
+    EXPECT_EQ(FolderNameOfPath(QStringLiteral("\\\\Store\\a\\b"), parent), QStringLiteral("a\\b"));
+    EXPECT_EQ(FolderNameOfPath(QStringLiteral("\\\\Store\\a\\\\b"), parent),
+              QStringLiteral("a\\\\b"));
+    EXPECT_EQ(FolderNameOfPath(QStringLiteral("\\\\Store\\"), parent), QString());
+    EXPECT_EQ(FolderNameOfPath(QStringLiteral("\\\\a\\b"), QStringLiteral("\\\\")),
+              QStringLiteral("a\\b"));
+    // A path that does not start with the parent's: the text after the last backslash.
+    EXPECT_EQ(FolderNameOfPath(QStringLiteral("\\\\Other\\x\\y"), parent), QStringLiteral("y"));
+}
+
 TEST(PstFileNameTest, ExtensionAfterLastDotWithoutCase) {
     const struct {
         const char* path;

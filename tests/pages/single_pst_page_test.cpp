@@ -5,12 +5,14 @@
 #include "app/pages/label.h"
 #include "app/pages/velmora_search_option_dlg2.h"
 #include "app/pages/velmora_single_pst_file_dlg.h"
+#include "engine/store/store_objects.h"
 #include "engine/store/store_session.h"
 #include "platform/com/class_registry.h"
 #include "tests/common/qstring_printer.h"
 #include "tests/common/store_file_sql.h"
 #include "tests/common/wait_until.h"
 #include "tests/pages/source_pages_support.h"
+#include "tests/store/looping_folders.h"
 
 #include <QFileInfo>
 #include <QProgressBar>
@@ -227,6 +229,20 @@ TEST_F(SinglePstPage, NextSelectsTheFullyTickedFoldersInTreeOrder) {
                            "\\\\Mail\\Calendar\\Holidays"}));
     EXPECT_TRUE(firstNext.isNull()); // replaced by a new search-options page
     EXPECT_NE(page->m_pSearchOptionDlg, nullptr);
+}
+
+TEST_F(SinglePstPage, AFolderThatIsItsOwnChildIsRecordedOnce) {
+    CVelmoraSinglePSTFileDlg* page = OpenAndLoad(WriteNestedStore());
+    ASSERT_NE(page, nullptr);
+    theApp.m_arrFolders.clear();
+    page->m_nTotalMails = 0;
+
+    const LoopingFolders loop;
+    page->CollectFolders(CStoreFolder(loop.Top()), 1);
+    ASSERT_EQ(theApp.m_arrFolders.size(), 2);
+    EXPECT_EQ(theApp.m_arrFolders[0].strPath, "\\\\Loop");
+    EXPECT_EQ(theApp.m_arrFolders[1].strPath, "\\\\Loop\\A");
+    EXPECT_EQ(theApp.m_arrFolders[1].nParent, 0);
 }
 
 TEST_F(SinglePstPage, TopFolderWithoutSubFoldersGivesOneUntickedNode) {

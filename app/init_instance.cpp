@@ -24,7 +24,9 @@ BOOL CTessarineApp::InitInstance() {
     firstPage.show();
     QEventLoop loop;
     m_pMainLoop = &loop;
-    loop.exec();
+    if (!IsEnding()) { // a signal may have come before the loop could run
+        loop.exec();
+    }
     m_pMainLoop = nullptr;
     // A worker may still be ending (after Stop): its page stays until it has.
     CWizardPage::WaitForAllWorkers();

@@ -1,6 +1,7 @@
-// The program: the start-up lock, the message-store service registered, then the application
-// object runs the wizard.
+// The program: the start-up lock, the message-store service registered, the ending signals
+// caught, then the application object runs the wizard.
 
+#include "app/ending_signals.h"
 #include "app/single_instance_guard.h"
 #include "app/tessarine_app.h"
 #include "platform/msgstore/registration.h"
@@ -16,6 +17,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     RegisterMessageStoreService();
+    InstallEndingSignals();
     theApp.InitInstance();
     return 0;
 }

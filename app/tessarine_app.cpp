@@ -1,10 +1,13 @@
 #include "app/tessarine_app.h"
 
 #include "app/qt_prompts.h"
+#include "app/unattended_prompts.h"
 #include "engine/store/store_session.h"
 #include "platform/com/apartment.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -44,6 +47,21 @@ QString LogFileName(const QDateTime& now) {
         .arg(time.hour())
         .arg(time.minute())
         .arg(time.second());
+}
+
+// Closes the open modal boxes and dialogs, innermost first, as if cancelled: each one's own
+// loop then returns to the code that opened it.
+void CloseModalDialogs() {
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+        if (QApplication::activeModalWidget() == modal) {
+            break; // it refused to close
+        }
+    }
 }
 
 } // namespace
@@ -96,7 +114,9 @@ BOOL CTessarineApp::CreateLogFile(QWidget* pPage) {
     // a log held by a running program is never emptied under it.
     std::lock_guard lock(m_logMutex);
     m_fileLog.setFileName(path);
-    bool created = m_fileLog.open(QIODevice::ReadWrite);
+    // Unbuffered: each write goes straight to the file, so the log on disk holds every line
+    // written so far, for a reader while the program runs and after it was killed.
+    bool created = m_fileLog.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
     if (created && ::flock(m_fileLog.handle(), LOCK_EX | LOCK_NB) != 0) {
         m_fileLog.close();
         created = false;
@@ -141,6 +161,9 @@ void CTessarineApp::ReleaseSession(CStoreSession* pSession) {
 }
 
 Prompts& CTessarineApp::GetPrompts() {
+    if (m_pEndingPrompts && m_bEnding.load()) {
+        return *m_pEndingPrompts;
+    }
     if (!m_pPrompts) {
         m_pPrompts = std::make_unique<QtPrompts>();
     }
@@ -157,6 +180,17 @@ QString CTessarineApp::GetProgramFolder() const {
         return m_strProgramFolder;
     }
     return QCoreApplication::applicationDirPath();
+}
+
+void CTessarineApp::EndInOrder() {
+    if (m_bEnding.load()) {
+        return;
+    }
+    m_pEndingPrompts = std::make_unique<UnattendedPrompts>();
+    m_bEnding.store(true);
+    SetBusy(0);
+    CloseModalDialogs();
+    RequestQuit();
 }
 
 void CTessarineApp::RequestQuit() {

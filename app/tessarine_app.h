@@ -122,10 +122,11 @@ public:
     // failure shows "Log File Cannot be created" owned by `pPage` and returns FALSE; the
     // program then goes on without a log, and WriteLogLine drops its lines.
     BOOL CreateLogFile(QWidget* pPage);
-    // Appends the text's UTF-16 units and "\r\n" to the log file (no flush, no time stamp).
-    // Does nothing while no log file is open. Safe from any thread.
+    // Appends the text's UTF-16 units and "\r\n" to the log file, each written straight to
+    // the file (no buffer of the program's own, no time stamp). Does nothing while no log file
+    // is open. Safe from any thread.
     void WriteLogLine(const QString& strLine);
-    // Flushes and closes the log file (the destructor does it too).
+    // Closes the log file (the destructor does it too).
     void CloseLogFile();
 
     // ---- Prompts ----------------------------------------------------------------------------
@@ -133,6 +134,15 @@ public:
     Prompts& GetPrompts();
     // Installs `prompts` (null restores the Qt ones) and returns the previous ones.
     std::unique_ptr<Prompts> ReplacePrompts(std::unique_ptr<Prompts> prompts);
+
+    // ---- Ending -----------------------------------------------------------------------------
+    // Ends the program in order, as a signal asks (user-interface thread): every worker winds
+    // down as after a confirmed Stop, open boxes and dialogs close unanswered and later ones
+    // are answered at once (UnattendedPrompts), and the main loop ends; InitInstance then waits
+    // for the workers, which close their stores, and the log is closed on the way out. Later
+    // calls do nothing.
+    void EndInOrder();
+    bool IsEnding() const { return m_bEnding.load(); }
 
     // ---- Shell configuration (tests adjust these) --------------------------------------------
     // The folder of the log file and the help file: the executable's folder unless set.
@@ -159,6 +169,8 @@ private:
     std::function<void()> m_quitHandler;
     QEventLoop* m_pMainLoop = nullptr; // the first page's loop while InitInstance runs
     std::unique_ptr<Prompts> m_pPrompts;
+    std::unique_ptr<Prompts> m_pEndingPrompts; // answer in place of m_pPrompts while ending
+    std::atomic<bool> m_bEnding{false};
     std::mutex m_logMutex;
 };
 

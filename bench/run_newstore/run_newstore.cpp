@@ -9,6 +9,7 @@
 
 #include "app/pages/velmora_duplicate_information_dlg4.h"
 #include "app/tessarine_app.h"
+#include "app/unattended_prompts.h"
 #include "engine/run_driver.h"
 #include "platform/msgstore/registration.h"
 #include "tools/sample_store/sample_store.h"
@@ -28,29 +29,6 @@
 namespace {
 
 const QString kDisplayName = QStringLiteral("Bench");
-
-// Every box answers OK: the run's only box is its completion message.
-class SilentPrompts final : public Prompts {
-public:
-    PromptAnswer MessageBox(QWidget*, const QString&, const QString&, PromptIcon,
-                            PromptButtons) override {
-        return PromptAnswer::Ok;
-    }
-    PromptAnswer MessageBoxWithDontShowAgain(QWidget*, const QString&, const QString&, PromptIcon,
-                                             bool&) override {
-        return PromptAnswer::Ok;
-    }
-    QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QStringList GetOpenFileNames(QWidget*, const QString&, const QString&,
-                                 const QString&) override {
-        return {};
-    }
-    QString BrowseForFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    bool OpenUrl(const QUrl&) override { return true; }
-    bool ShowItemInFileManager(const QString&) override { return true; }
-};
 
 struct RunFigures {
     double seconds = 0;
@@ -233,7 +211,8 @@ int main(int argc, char** argv) {
     QTemporaryDir temporary;
     const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path();
     qputenv("VELMORA_TESSARINE_CONFIG_DIR", QFile::encodeName(folder + QStringLiteral("/config")));
-    theApp.ReplacePrompts(std::make_unique<SilentPrompts>());
+    // The run's only box is its completion message, answered at once.
+    theApp.ReplacePrompts(std::make_unique<UnattendedPrompts>());
     theApp.SetProgramFolder(folder);
     theApp.CreateLogFile(nullptr);
     SetRunPauseScale(0.0);

@@ -1,0 +1,69 @@
+// An in-place list run in a process of its own, for the tests that end it from outside:
+// duplicates across each file, by subject and sender e-mail, moved to the sub-folder "Dups",
+// over the store files named on the command line, with the log in the given program folder.
+// The run page stays hidden. SIGTERM, SIGINT and SIGHUP end it as they end the program.
+//
+//   vt_run_child <program folder> <store file>...
+
+#include "app/ending_signals.h"
+#include "app/pages/velmora_duplicate_information_dlg4.h"
+#include "app/tessarine_app.h"
+#include "platform/msgstore/registration.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTreeWidget>
+
+namespace {
+
+void ChooseInPlaceListRun() {
+    theApp.m_nSourceMode = 2;
+    theApp.m_nOutputMode = 2;
+    theApp.m_nSearchScope = 2;
+    theApp.m_bCompareSubject = 1;
+    theApp.m_bCompareSenderEmail = 1;
+    theApp.m_strCriteriaText = QStringLiteral("Subject,Sender Email");
+    theApp.m_nAction = 5;
+    theApp.m_strActionText = QStringLiteral("Move to sub folder");
+    theApp.m_strSubFolderName = QStringLiteral("Dups");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 3) {
+        return 2;
+    }
+    RegisterMessageStoreService();
+    InstallEndingSignals();
+    theApp.SetProgramFolder(args.at(1));
+    if (!theApp.CreateLogFile(nullptr)) {
+        return 3;
+    }
+
+    QTreeWidget fileList;
+    fileList.setColumnCount(2);
+    for (const QString& path : args.mid(2)) {
+        fileList.addTopLevelItem(
+            new QTreeWidgetItem(QStringList{path, CTessarineApp::GetFileSizeText(path)}));
+    }
+    theApp.SetFileList(&fileList);
+    ChooseInPlaceListRun();
+
+    QEventLoop loop;
+    theApp.SetQuitHandler([&loop] { loop.exit(0); });
+    {
+        CVelmoraDuplicateInformationDlg4 page(nullptr);
+        page.Create();
+        page.OnClickedRunTask();
+        loop.exec();
+        CWizardPage::WaitForAllWorkers();
+    }
+    theApp.CloseLogFile();
+    return 0;
+}

@@ -1,5 +1,6 @@
 // Program start: the application's names, the single-instance refusal and the first page.
 
+#include "app/pages/program_look.h"
 #include "app/pages/velmora_about_dlg.h"
 #include "app/pages/velmora_select_file_dlg1.h"
 #include "app/single_instance_guard.h"
@@ -11,6 +12,8 @@
 BOOL CTessarineApp::InitInstance() {
     // The registry key's stand-in; the application keeps the executable's name.
     QCoreApplication::setOrganizationName(QStringLiteral("VelmoraTessarineV1.0"));
+    // Every window of the program in one look, the refusal box below included.
+    ApplyProgramLook();
     if (g_instanceGuard.IsAlreadyRunning()) {
         GetPrompts().Inform(nullptr,
                             QStringLiteral("Another instance of application is already running"));

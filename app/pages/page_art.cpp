@@ -1,5 +1,7 @@
 #include "app/pages/page_art.h"
 
+#include "app/pages/program_look.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,13 +11,18 @@
 
 namespace {
 
-const QColor kInk(0xE8, 0xEC, 0xF2);
+// The pictures lie on the program's button face: their ink is the buttons' text colour
+// (Ink() below), and every colour keeps 3:1 against that face.
 const QColor kGreen(0x4C, 0xC2, 0x6A);
-const QColor kRed(0xE0, 0x55, 0x4D);
+const QColor kRed(0xEE, 0x6A, 0x62);
 const QColor kBlue(0x5A, 0xA9, 0xF0);
 constexpr int kSide = 32;
 
 using Drawing = std::function<void(QPainter&)>;
+
+QColor Ink() {
+    return ProgramPalette().color(QPalette::ButtonText);
+}
 
 QPen Stroke(const QColor& color, qreal width = 3.2) {
     return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -47,7 +54,7 @@ const std::map<int, Drawing>& Drawings() {
              font.setPixelSize(19);
              font.setBold(true);
              p.setFont(font);
-             p.setPen(kInk);
+             p.setPen(Ink());
              p.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter, QStringLiteral("?"));
          }},
         {IDB_PNG_CLOSE,
@@ -78,7 +85,7 @@ const std::map<int, Drawing>& Drawings() {
          }},
         {IDB_PNG_SEARCH,
          [](QPainter& p) {
-             p.setPen(Stroke(kInk, 3));
+             p.setPen(Stroke(Ink(), 3));
              p.drawEllipse(QRectF(5, 5, 15, 15));
              p.setPen(Stroke(kBlue, 4.2));
              p.drawLine(QPointF(19, 19), QPointF(27, 27));
@@ -102,10 +109,10 @@ const std::map<int, Drawing>& Drawings() {
          }},
         {IDI_CAPTION_MINIMIZE,
          [](QPainter& p) {
-             p.setPen(Stroke(kInk, 3));
+             p.setPen(Stroke(Ink(), 3));
              p.drawLine(QPointF(9, 21), QPointF(23, 21));
          }},
-        {IDI_CAPTION_CLOSE, [](QPainter& p) { DrawCross(p, kInk, 10); }},
+        {IDI_CAPTION_CLOSE, [](QPainter& p) { DrawCross(p, Ink(), 10); }},
     };
     return drawings;
 }
@@ -117,6 +124,9 @@ QIcon PageImage(int nResourceId) {
     if (found == Drawings().end()) {
         return {};
     }
+    // A disabled button shows the same shapes in the disabled text colour: dimmer, and still
+    // readable on the face.
+    const QColor disabledInk = ProgramPalette().color(QPalette::Disabled, QPalette::ButtonText);
     QIcon icon;
     for (const int size : {16, 32, 64}) {
         QPixmap pixmap(size, size);
@@ -127,46 +137,15 @@ QIcon PageImage(int nResourceId) {
         found->second(painter);
         painter.end();
         icon.addPixmap(pixmap);
+
+        QPixmap disabled = pixmap;
+        QPainter tint(&disabled);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(disabled.rect(), disabledInk);
+        tint.end();
+        icon.addPixmap(disabled, QIcon::Disabled);
     }
     return icon;
-}
-
-QPalette DarkPalette() {
-    QPalette palette;
-    const QColor window(0x24, 0x27, 0x2D);
-    const QColor base(0x2C, 0x30, 0x37);
-    const QColor button(0x33, 0x37, 0x3F);
-    const QColor disabledText(0x80, 0x84, 0x8C);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::WindowText, kInk);
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::AlternateBase, window);
-    palette.setColor(QPalette::ToolTipBase, button);
-    palette.setColor(QPalette::ToolTipText, kInk);
-    palette.setColor(QPalette::PlaceholderText, disabledText);
-    palette.setColor(QPalette::Text, kInk);
-    palette.setColor(QPalette::Button, button);
-    palette.setColor(QPalette::ButtonText, kInk);
-    palette.setColor(QPalette::BrightText, kRed);
-    palette.setColor(QPalette::Link, kBlue);
-    palette.setColor(QPalette::Highlight, QColor(0x2F, 0x6F, 0xB0));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Light, QColor(0x4A, 0x4F, 0x58));
-    palette.setColor(QPalette::Midlight, QColor(0x3C, 0x41, 0x49));
-    palette.setColor(QPalette::Mid, QColor(0x2A, 0x2D, 0x33));
-    palette.setColor(QPalette::Dark, QColor(0x15, 0x17, 0x1A));
-    palette.setColor(QPalette::Shadow, Qt::black);
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        palette.setColor(QPalette::Disabled, role, disabledText);
-    }
-    return palette;
-}
-
-QPalette DarkIndicatorPalette() {
-    QPalette palette; // only the two roles below are set; the rest comes from the page
-    palette.setColor(QPalette::Base, QColor(0x3E, 0x44, 0x4E));
-    palette.setColor(QPalette::Window, QColor(0xB4, 0xBA, 0xC4));
-    return palette;
 }
 
 CBannerWidget::CBannerWidget(int nBitmapId, QWidget* pParent)

@@ -1,10 +1,9 @@
 #pragma once
 // The program's artwork, drawn by the program itself: button pictures and caption icons by
-// their resource numbers, the header banners (182 for the pages, 181 for the About box), and
-// the dark palette of the pages.
+// their resource numbers, and the header banners (182 for the pages, 181 for the About box).
+// The palette they lie on is the program's (program_look.h).
 
 #include <QIcon>
-#include <QPalette>
 #include <QWidget>
 
 // Resource numbers of the pictures.
@@ -25,12 +24,6 @@ inline constexpr int IDB_ABOUT_BANNER = 181;
 
 // The picture with this resource number; a null icon for an unknown number.
 QIcon PageImage(int nResourceId);
-
-// The palette of the dark theme.
-QPalette DarkPalette();
-// The roles that make check box and radio button indicators stand out on the dark theme: the
-// style fills an indicator with Base and rims it with a darker shade of Window.
-QPalette DarkIndicatorPalette();
 
 // The header picture: a gradient band with the product's emblem and name.
 class CBannerWidget : public QWidget {

@@ -29,8 +29,6 @@ constexpr int IDC_FILE_NAME = 1047;
 // The item data of a folder node: its record's index in m_arrFolders.
 constexpr int kFolderIndexRole = Qt::UserRole;
 
-const QColor kLinkColour(6, 32, 153);
-
 const QString kTextNoStoreService =
     QStringLiteral("Please register \"Redemption.dll\" to continue the process.Please check the "
                    "32 bit Ms Outlook version should be installed on your system.");
@@ -105,7 +103,8 @@ void CVelmoraSinglePSTFileDlg::SetUpFolderTree() {
 
 void CVelmoraSinglePSTFileDlg::SetUpFileNameLabel() {
     m_lblFileName->setText(theApp.m_strSinglePstPath);
-    m_lblFileName->SetLinkMode(kLinkColour);
+    // The palette's link colour: a dark blue would vanish on the program's dark face.
+    m_lblFileName->SetLinkMode(palette().color(QPalette::Link));
     m_lblFileName->setToolTip(theApp.m_strSinglePstPath);
     connect(m_lblFileName, &CLabel::labelClicked, this, &CVelmoraSinglePSTFileDlg::OnLabelClicked);
 }

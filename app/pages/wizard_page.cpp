@@ -2,19 +2,17 @@
 
 #include "app/pages/dialog_template.h"
 #include "app/pages/page_art.h"
+#include "app/pages/program_look.h"
 #include "app/tessarine_app.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QStyleFactory>
 #include <QWindow>
 #include <algorithm>
 
@@ -49,9 +47,7 @@ void InstallSharedUiOnce() {
     }
     installed = true;
     qApp->installEventFilter(new CKeyNeutraliser(qApp));
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        QApplication::setStyle(fusion); // the application takes ownership
-    }
+    ApplyProgramLook();
 }
 
 QFont PageFont() {
@@ -97,16 +93,9 @@ void CWizardPage::applyPrologue() {
 }
 
 void CWizardPage::applyTheme() {
-    if (!m_options.bDarkTheme) {
-        return;
-    }
-    setPalette(DarkPalette());
-    setAutoFillBackground(true);
-    // The dark page colours would leave an unticked box or radio nearly invisible.
-    for (QAbstractButton* indicator : findChildren<QAbstractButton*>()) {
-        if (qobject_cast<QCheckBox*>(indicator) || qobject_cast<QRadioButton*>(indicator)) {
-            indicator->setPalette(DarkIndicatorPalette());
-        }
+    // Every other page takes the application's palette as it is.
+    if (!m_options.bStyledLook) {
+        setPalette(PlainPagePalette());
     }
 }
 

@@ -5,8 +5,8 @@
 //  - a frameless window built from its dialog template in res/dialogs/<id>.tpl (see
 //    dialog_template.h): every control is a direct child whose object name is its control
 //    id; GetDlgItem<T>(id) finds it;
-//  - the shared prologue, run by Create() before the page's own OnInitDialog(): the dark
-//    theme (unless the page asks for the plain look), the Help menu on the Help button
+//  - the shared prologue, run by Create() before the page's own OnInitDialog(): the
+//    program's look (plain for a page that asks for it), the Help menu on the Help button
 //    ("Help" 32773, "About" 32772), the pictures and tooltips of the shared buttons (Help,
 //    Close 2, Next 1016, Back, the caption buttons 1018/1021), the window text
 //    "Velmora Tessarine", and the shared handlers: minimise, caption close and Close (2)
@@ -91,8 +91,9 @@ struct PageOptions {
     int nBackControl = 0;
     // Close refuses with this text while a worker runs; empty: Close never refuses.
     QString strCloseBusyText;
-    // The dark theme; the single-PST page keeps the plain look.
-    bool bDarkTheme = true;
+    // The program's styled look; the single-PST page keeps the plain look of the same
+    // palette.
+    bool bStyledLook = true;
     // A window with a caption bar (the About box) instead of a frameless page.
     bool bCaptionBar = false;
 
@@ -109,7 +110,7 @@ struct PageOptions {
         return *this;
     }
     PageOptions& PlainLook() {
-        bDarkTheme = false;
+        bStyledLook = false;
         return *this;
     }
     PageOptions& CaptionBar() {

@@ -1,0 +1,35 @@
+#pragma once
+// The program's one look: a dark palette shared by every window of the program (pages, the
+// About box, message boxes, menus, drop-down lists, file dialogs, tooltips), the Fusion style
+// under it, and tick boxes and radio buttons drawn from named palette roles so that their
+// marks stand out in every state. Every text colour of the palette keeps 4.5:1 against the
+// background it is drawn on, every mark 3:1, enabled and disabled alike.
+
+#include <QPalette>
+#include <QProxyStyle>
+
+// The palette of the whole program.
+QPalette ProgramPalette();
+// The plain dialog look that one page keeps: the same palette, with the page laid on the
+// plain face that buttons have.
+QPalette PlainPagePalette();
+
+// The roles a tick box or radio button indicator is drawn with: the box is filled with
+// kIndicatorFill and rimmed with kIndicatorRim, and the tick, dot or partial bar inside it
+// is kIndicatorMark.
+inline constexpr QPalette::ColorRole kIndicatorFill = QPalette::Base;
+inline constexpr QPalette::ColorRole kIndicatorRim = QPalette::Text;
+inline constexpr QPalette::ColorRole kIndicatorMark = QPalette::Text;
+
+// Fusion, with the indicators of tick boxes, radio buttons and checkable list rows drawn
+// from the roles above.
+class CProgramStyle : public QProxyStyle {
+public:
+    CProgramStyle();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+};
+
+// Gives the application the program's style and palette; later calls do nothing.
+void ApplyProgramLook();

@@ -1,6 +1,7 @@
 #include "app/pages/dialog_template.h"
 
 #include "app/pages/page_art.h"
+#include "app/pages/program_look.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <map>
 
@@ -112,11 +114,16 @@ QWidget* MakeReport(const ControlTemplate&, QWidget* page) {
     report->setLineWrapMode(QPlainTextEdit::NoWrap);
     report->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     report->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // A light page under the report's black lines, also in the dark theme.
+    // The report's lines are black, on a light paper; its scroll bars keep the program's
+    // colours.
     QPalette palette = report->palette();
     palette.setColor(QPalette::Base, QColor(0xF7, 0xF7, 0xF5));
     palette.setColor(QPalette::Text, Qt::black);
     report->setPalette(palette);
+    for (QWidget* bar : {static_cast<QWidget*>(report->verticalScrollBar()),
+                         static_cast<QWidget*>(report->horizontalScrollBar())}) {
+        bar->setPalette(ProgramPalette());
+    }
     return report;
 }
 

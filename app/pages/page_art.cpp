@@ -124,9 +124,6 @@ QIcon PageImage(int nResourceId) {
     if (found == Drawings().end()) {
         return {};
     }
-    // A disabled button shows the same shapes in the disabled text colour: dimmer, and still
-    // readable on the face.
-    const QColor disabledInk = ProgramPalette().color(QPalette::Disabled, QPalette::ButtonText);
     QIcon icon;
     for (const int size : {16, 32, 64}) {
         QPixmap pixmap(size, size);
@@ -136,14 +133,7 @@ QIcon PageImage(int nResourceId) {
         painter.scale(size / qreal(kSide), size / qreal(kSide));
         found->second(painter);
         painter.end();
-        icon.addPixmap(pixmap);
-
-        QPixmap disabled = pixmap;
-        QPainter tint(&disabled);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(disabled.rect(), disabledInk);
-        tint.end();
-        icon.addPixmap(disabled, QIcon::Disabled);
+        icon.addPixmap(pixmap); // the style draws the disabled picture from it
     }
     return icon;
 }

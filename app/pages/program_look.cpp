@@ -117,6 +117,29 @@ void CProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
     painter->restore();
 }
 
+QPixmap CProgramStyle::generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
+                                           const QStyleOption* option) const {
+    if (mode != QIcon::Disabled) {
+        return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
+    }
+    // The picture's shapes in the disabled text colour: dimmer, and still readable.
+    const QPalette palette = option != nullptr ? option->palette : ProgramPalette();
+    QPixmap tinted = pixmap;
+    QPainter painter(&tinted);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(tinted.rect(), palette.color(QPalette::Disabled, QPalette::ButtonText));
+    painter.end();
+    return tinted;
+}
+
+int CProgramStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                             QStyleHintReturn* returnData) const {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) {
+        return 0;
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 void ApplyProgramLook() {
     static bool applied = false;
     if (applied || qApp == nullptr) {

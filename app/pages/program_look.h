@@ -22,13 +22,19 @@ inline constexpr QPalette::ColorRole kIndicatorRim = QPalette::Text;
 inline constexpr QPalette::ColorRole kIndicatorMark = QPalette::Text;
 
 // Fusion, with the indicators of tick boxes, radio buttons and checkable list rows drawn
-// from the roles above.
+// from the roles above, disabled pictures in the disabled text colour, and box buttons with
+// their text alone (the stock pictures are made for light faces).
 class CProgramStyle : public QProxyStyle {
 public:
     CProgramStyle();
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
+                                const QStyleOption* option) const override;
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr,
+                  const QWidget* widget = nullptr,
+                  QStyleHintReturn* returnData = nullptr) const override;
 };
 
 // Gives the application the program's style and palette; later calls do nothing.

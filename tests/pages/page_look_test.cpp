@@ -2,7 +2,9 @@
 // the palette roles each widget is drawn with, enabled and disabled; and the tab order of
 // every page, which follows its template.
 //
-// Set VT_LOOK_FIGURES=1 to print each page's worst text and mark contrast.
+// Set VT_LOOK_FIGURES=1 to print each page's worst text and mark contrast, and
+// VT_SCREENSHOT_DIR to a folder for pictures of every page, menu, list and box (taken from
+// the screen when the test runs with -platform xcb on a real X server).
 
 #include "app/pages/dialog_template.h"
 #include "app/pages/page_art.h"
@@ -13,6 +15,7 @@
 #include "app/pages/velmora_duplicate_information_dlg4.h"
 #include "app/pages/velmora_search_option_dlg2.h"
 #include "app/pages/velmora_single_pst_file_dlg.h"
+#include "app/qt_prompts.h"
 #include "tests/common/qstring_printer.h"
 #include "tests/common/wait_until.h"
 #include "tests/pages/source_pages_support.h"
@@ -33,6 +36,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cmath>
 #include <iostream>
@@ -388,4 +394,90 @@ TEST_F(EveryPage, TabFollowsTheTemplate) {
     EXPECT_EQ(TabChain(pages[4]),
               (QList<int>{1012, 1013, 1014, 1015, 1017, 1024, 1025, 1026, 1039, 1023, 1028, 1037,
                           1009, 1031, 1035, 1011, 1030, 1016, 2}));
+}
+
+namespace {
+
+// A picture of `window` and `margin` pixels around it: from the screen on a real X server
+// (window manager frame, menus and lists included), else the window's own rendering.
+void Shoot(QWidget* window, const QString& name, int margin = 0) {
+    window->raise();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(300); // the window manager places and paints it
+    QPixmap picture;
+    if (QGuiApplication::platformName() == u"xcb") {
+        const QRect area = window->frameGeometry().adjusted(-margin, -margin, margin, margin);
+        picture = window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    } else {
+        picture = window->grab();
+    }
+    EXPECT_TRUE(picture.save(qEnvironmentVariable("VT_SCREENSHOT_DIR") + "/" + name + ".png"));
+}
+
+// Shoots the production box that `ask` opens, then answers it with its last button.
+void ShootBox(const QString& name, const std::function<void()>& ask) {
+    std::unique_ptr<Prompts> previous = theApp.ReplacePrompts(std::make_unique<QtPrompts>());
+    QTimer::singleShot(0, [name] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        Shoot(box, name);
+        box->buttons().last()->click();
+    });
+    ask();
+    theApp.ReplacePrompts(std::move(previous));
+}
+
+} // namespace
+
+TEST_F(EveryPage, PicturesForALookByEye) {
+    if (qEnvironmentVariableIsEmpty("VT_SCREENSHOT_DIR")) {
+        GTEST_SKIP() << "VT_SCREENSHOT_DIR names no folder";
+    }
+    auto* list = qobject_cast<CTessarineDlg*>(pages[2]);
+    auto* criteria = qobject_cast<CVelmoraChooseActionDlg3*>(pages[4]);
+    auto* run = qobject_cast<CVelmoraDuplicateInformationDlg4*>(pages[5]);
+    env.prompts->QueueOpenFileNames({TempPath(QStringLiteral("mail.pst"))});
+    list->m_btnAdd->click();
+    ASSERT_TRUE(WaitUntil([list] { return !list->IsWorkerAlive(); }));
+    criteria->m_radRemoveInOriginal->click();
+    criteria->m_chkSubject->setChecked(false);
+    run->AppendReportLine(QStringLiteral("Processing folder: \\\\Mail\\Inbox"));
+    run->ShowStopButton(true);
+    run->SetProgressPos(420);
+
+    for (CWizardPage* page : pages) {
+        page->hide();
+    }
+    for (CWizardPage* page : pages) {
+        page->show();
+        Shoot(page, QStringLiteral("page_%1").arg(page->GetTemplateId()));
+        if (page != pages.last()) {
+            page->hide();
+        }
+    }
+    pages.last()->hide();
+
+    CWizardPage* first = pages[0];
+    first->show();
+    auto* help = first->GetDlgItem<QPushButton>(IDC_HELP_BUTTON);
+    help->menu()->popup(help->mapToGlobal(QPoint(0, help->height())));
+    Shoot(first, QStringLiteral("help_menu"), 80);
+    help->menu()->hide();
+    ShootBox(QStringLiteral("box_question"), [first] { first->OnClickedClose(); });
+    ShootBox(QStringLiteral("box_file_name"), [first] {
+        theApp.GetPrompts().Inform(
+            first, QStringLiteral("/data/a<b>x</b>.pst already exist in the list."));
+    });
+    QFileDialog files(first, QStringLiteral("Open"));
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.show();
+    Shoot(&files, QStringLiteral("file_dialog"));
+    files.hide();
+    first->hide();
+
+    criteria->show();
+    criteria->m_cmbAction->showPopup();
+    Shoot(criteria, QStringLiteral("action_list"), 40);
+    criteria->m_cmbAction->hidePopup();
 }

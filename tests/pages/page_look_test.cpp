@@ -238,10 +238,12 @@ QList<ColourPair> WindowPairs(QWidget* window) {
     return pairs;
 }
 
-ColourPair Worst(const QList<ColourPair>& pairs, double minimum) {
+// The pair with the least contrast among those that need `minimum`, enabled or disabled.
+ColourPair Worst(const QList<ColourPair>& pairs, double minimum, bool bDisabled) {
     ColourPair worst{QStringLiteral("none"), Qt::white, Qt::black, minimum};
     for (const ColourPair& pair : pairs) {
-        if (pair.minimum == minimum && pair.Ratio() < worst.Ratio()) {
+        if (pair.minimum == minimum && pair.what.endsWith(u"disabled") == bDisabled &&
+            pair.Ratio() < worst.Ratio()) {
             worst = pair;
         }
     }
@@ -341,11 +343,17 @@ TEST_F(EveryPage, TextsAndMarksKeepTheirContrastInEveryState) {
                 << pair.fore.name().toStdString() << " on " << pair.back.name().toStdString();
         }
         if (bPrint) {
-            const ColourPair text = Worst(pairs, kTextMinimum);
-            const ColourPair mark = Worst(pairs, kMarkMinimum);
-            std::cout << name.toStdString() << ": text " << text.Ratio() << " ("
-                      << text.what.toStdString() << "), marks " << mark.Ratio() << " ("
-                      << mark.what.toStdString() << ")\n";
+            std::cout << name.toStdString();
+            for (const auto& [szKind, minimum] :
+                 {std::pair{"text", kTextMinimum}, std::pair{"marks", kMarkMinimum}}) {
+                for (const bool bDisabled : {false, true}) {
+                    const ColourPair worst = Worst(pairs, minimum, bDisabled);
+                    std::cout << " | " << szKind << (bDisabled ? " disabled " : " enabled ")
+                              << QString::number(worst.Ratio(), 'f', 2).toStdString() << " ("
+                              << worst.what.toStdString() << ")";
+                }
+            }
+            std::cout << "\n";
         }
     }
 }

@@ -104,14 +104,14 @@ protected:
         }
     }
 
-    void StartChild() {
+    void StartChild(const QStringList& options = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("VELMORA_TESSARINE_CONFIG_DIR", m_dir.filePath("config"));
         m_child.setProcessEnvironment(environment);
         m_child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_child.start(QStringLiteral(VT_RUN_CHILD),
-                      QStringList{m_dir.filePath("program")} + m_stores);
+                      options + QStringList{m_dir.filePath("program")} + m_stores);
         ASSERT_TRUE(m_child.waitForStarted());
     }
 
@@ -163,6 +163,28 @@ protected:
         ASSERT_EQ(m_child.state(), QProcess::Running) << "the run ended before it was ended";
     }
 
+    // Sends `signal` to the running child: it ends by itself, its log complete, the run
+    // stopped as after a confirmed Stop.
+    void ExpectEndsInOrderOn(int signal) {
+        ASSERT_EQ(::kill(static_cast<pid_t>(m_child.processId()), signal), 0);
+        ASSERT_TRUE(m_child.waitForFinished(60000));
+        EXPECT_EQ(m_child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_child.exitCode(), 0);
+
+        const QStringList lines = LogLines();
+        ASSERT_FALSE(lines.isEmpty()) << "the header is not whole";
+        EXPECT_EQ(lines.last(), kCompleted);
+        // The folder it was in got its closing line, and the run ended without another folder.
+        const QStringList logged = LoggedFolders();
+        ASSERT_FALSE(logged.isEmpty());
+        EXPECT_LT(logged.size(), m_nFolders) << "the run ended before the signal";
+        const QStringList afterLastFolder =
+            lines.mid(lines.lastIndexOf(logged.last() + kFolderIsProcessing));
+        EXPECT_EQ(
+            afterLastFolder.filter(QStringLiteral("Number of duplicate items found: ")).size(), 1);
+        ExpectStoresWholeAndLogged();
+    }
+
     // Every store passes SQLite's check and holds each item as often as before; every folder
     // the run was inside has its line in the log.
     void ExpectStoresWholeAndLogged() {
@@ -206,24 +228,15 @@ TEST_F(EndedRun, KilledItsLogHoldsEveryLineItWrote) {
 TEST_F(EndedRun, TerminatedItStopsAfterItsItemAndEndsInOrder) {
     StartChild();
     WaitForLoggedFolders(3);
-    ASSERT_EQ(::kill(static_cast<pid_t>(m_child.processId()), SIGTERM), 0);
-    ASSERT_TRUE(m_child.waitForFinished(60000));
-    EXPECT_EQ(m_child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(m_child.exitCode(), 0);
+    ExpectEndsInOrderOn(SIGTERM);
+}
 
-    const QStringList lines = LogLines();
-    ASSERT_FALSE(lines.isEmpty()) << "the header is not whole";
-    EXPECT_EQ(lines.last(), kCompleted);
-    // Stopped as after a confirmed Stop: the folder it was in got its closing line, and the
-    // run ended without another folder.
-    const QStringList logged = LoggedFolders();
-    ASSERT_FALSE(logged.isEmpty());
-    EXPECT_LT(logged.size(), m_nFolders) << "the run ended before the signal";
-    const QStringList afterLastFolder =
-        lines.mid(lines.lastIndexOf(logged.last() + kFolderIsProcessing));
-    EXPECT_EQ(afterLastFolder.filter(QStringLiteral("Number of duplicate items found: ")).size(),
-              1);
-    ExpectStoresWholeAndLogged();
+TEST_F(EndedRun, HungUpWhileAskingItClosesTheQuestionAndEndsInOrder) {
+    StartChild({QStringLiteral("--ask-stop")});
+    ASSERT_TRUE(
+        WaitUntil([&] { return m_child.readAllStandardOutput().contains("asking"); }, 60000));
+    WaitForLoggedFolders(3);
+    ExpectEndsInOrderOn(SIGHUP);
 }
 
 } // namespace

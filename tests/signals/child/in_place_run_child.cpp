@@ -2,8 +2,10 @@
 // duplicates across each file, by subject and sender e-mail, moved to the sub-folder "Dups",
 // over the store files named on the command line, with the log in the given program folder.
 // The run page stays hidden. SIGTERM, SIGINT and SIGHUP end it as they end the program.
+// With --ask-stop, Stop is pressed shortly after the run starts and its question stays open
+// (no one answers it); "asking" on the standard output tells when.
 //
-//   vt_run_child <program folder> <store file>...
+//   vt_run_child [--ask-stop] <program folder> <store file>...
 
 #include "app/ending_signals.h"
 #include "app/pages/velmora_duplicate_information_dlg4.h"
@@ -12,7 +14,9 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QTimer>
 #include <QTreeWidget>
+#include <cstdio>
 
 namespace {
 
@@ -35,7 +39,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    const QStringList args = QApplication::arguments();
+    QStringList args = QApplication::arguments();
+    const bool bAskStop = args.removeAll(QStringLiteral("--ask-stop")) > 0;
     if (args.size() < 3) {
         return 2;
     }
@@ -61,6 +66,13 @@ int main(int argc, char** argv) {
         CVelmoraDuplicateInformationDlg4 page(nullptr);
         page.Create();
         page.OnClickedRunTask();
+        if (bAskStop) {
+            QTimer::singleShot(200, &page, [&page] {
+                std::fputs("asking\n", stdout);
+                std::fflush(stdout);
+                page.OnClickedStop();
+            });
+        }
         loop.exec();
         CWizardPage::WaitForAllWorkers();
     }

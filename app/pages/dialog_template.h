@@ -19,8 +19,7 @@
 //
 // Every control is a direct child of the page, named by its id, created in table order
 // (later lines lie above earlier ones; group boxes, the banner and pictures are put below
-// every other control). Tab visits the controls in table order, so a table lists them as the
-// page reads: from top to bottom and left to right.
+// every other control). Tab visits the controls in table order, as the original dialogs did.
 
 #include <QList>
 #include <QRect>

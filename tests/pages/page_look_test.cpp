@@ -397,11 +397,6 @@ TEST_F(EveryPage, TabFollowsTheTemplate) {
         SCOPED_TRACE(page->GetTemplateId());
         EXPECT_EQ(TabChain(page), TemplateOrder(page));
     }
-    // The criteria page reads from top to bottom: the criteria, the in-place treatment, the
-    // new files, the profile box and the buttons along the bottom edge.
-    EXPECT_EQ(TabChain(pages[4]),
-              (QList<int>{1012, 1013, 1014, 1015, 1017, 1024, 1025, 1026, 1039, 1023, 1028, 1037,
-                          1009, 1031, 1035, 1011, 1030, 1016, 2}));
 }
 
 namespace {

@@ -202,6 +202,10 @@ std::optional<QString> StoreDatabase::checkStoreFile(const QString& path) {
     // A named pipe would hold the open below until some writer comes; a device is no store.
     if (!info.isFile())
         return QStringLiteral("The path is not a regular file.");
+    // A file this process holds is read through the lock's descriptor: closing one of our own
+    // would drop SQLite's locks on the file that its open stores rely on.
+    if (const auto lock = StoreFileLock::heldHere(path))
+        return checkHeader(lock->readStart(kHeaderSize), info.size());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("The file cannot be read: %1").arg(file.errorString());

@@ -121,6 +121,15 @@ std::shared_ptr<StoreFileLock> StoreFileLock::acquire(const QString& path) {
     return lock;
 }
 
+std::shared_ptr<StoreFileLock> StoreFileLock::heldHere(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return nullptr;
+    const std::lock_guard guard(registryMutex);
+    const auto found = registry().find({info.st_dev, info.st_ino});
+    return found != registry().end() ? found->second.lock() : nullptr;
+}
+
 bool StoreFileLock::lockExclusively(int fd) {
     struct flock ours = lockRange(F_WRLCK, kStoreLockByte, 1);
     return ::fcntl(fd, F_OFD_SETLK, &ours) == 0;
@@ -135,6 +144,13 @@ bool StoreFileLock::usedBySqliteElsewhere(int fd) {
 
 bool StoreFileLock::shared() const {
     return weak_from_this().use_count() > 1;
+}
+
+QByteArray StoreFileLock::readStart(qsizetype size) const {
+    QByteArray bytes(size, Qt::Uninitialized);
+    const ssize_t got = ::pread(m_fd, bytes.data(), static_cast<size_t>(size), 0);
+    bytes.resize(got > 0 ? got : 0);
+    return bytes;
 }
 
 void StoreFileLock::removeNewCompanions() const {

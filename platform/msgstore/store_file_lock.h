@@ -5,6 +5,7 @@
 // Within this process a file is locked once and shared: the program may open a store again
 // (a page's loader and then the run, a new output reopened to attach it) while it is open.
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 #include <sys/types.h>
@@ -17,6 +18,9 @@ public:
     // file may share it, a writer may not join them. Raises StoreError when the file cannot be
     // opened at all.
     static std::shared_ptr<StoreFileLock> acquire(const QString& path);
+
+    // The lock of this process on the file at `path`, or null when it holds none.
+    static std::shared_ptr<StoreFileLock> heldHere(const QString& path);
 
     // Takes the lock on a file this process made and is still building, so that a later
     // sweep can tell a live scratch file from one whose creator died. False when another
@@ -36,6 +40,8 @@ public:
     // More than one open store of this process uses the file, so a busy moment is ours and
     // passes; with a single holder every busy answer comes from another program.
     bool shared() const;
+    // Up to `size` bytes from the start of the file.
+    QByteArray readStart(qsizetype size) const;
 
     // Only acquire() makes locks; the key keeps the constructor its own.
     class Key {

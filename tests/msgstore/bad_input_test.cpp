@@ -363,6 +363,42 @@ TEST_F(BadInputTest, StoreOpenInAnotherProgramIsRefusedAsInUse) {
     }
 }
 
+// While this program holds a store, also after it has opened the file a second time, other
+// programs find the file locked.
+TEST_F(BadInputTest, StoreHeldHereKeepsOtherProgramsOut) {
+    const QString file = sampleStore(QStringLiteral("held"), 20);
+    auto session = newSession();
+    CMessageStore store(openStore(*session, file));
+    ASSERT_TRUE(store.m_lpDispatch);
+    auto second = newSession();
+    CMessageStore again(openStore(*second, file));
+    ASSERT_TRUE(again.m_lpDispatch);
+    EXPECT_EQ(CStoreFolder(again.GetTopFolder()).GetName(),
+              CStoreFolder(store.GetTopFolder()).GetName());
+
+    // SQLite's own lock on the file, which other SQLite programs respect, is still there.
+    int seen = -1;
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = 0x40000000;
+        probe.l_len = 512;
+        const int type = ::fcntl(fd, F_GETLK, &probe) == 0 ? probe.l_type : -1;
+        [[maybe_unused]] const ssize_t written = ::write(channel[1], &type, sizeof type);
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    ASSERT_EQ(::read(channel[0], &seen, sizeof seen), ssize_t(sizeof seen));
+    ::close(channel[0]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(seen, F_RDLCK);
+}
+
 // A store file that cannot be written, or that sits in a folder that cannot be written, opens
 // read-only: everything reads, every change fails at once, and nothing is left beside it.
 TEST_F(BadInputTest, StoreThatCannotBeWrittenOpensReadOnly) {

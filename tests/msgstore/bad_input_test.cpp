@@ -325,8 +325,7 @@ TEST_F(BadInputTest, NamedPipeIsRefusedWithoutWaiting) {
 }
 
 // A store another program has open is refused at once as in use, whether that program is
-// another copy of this one or any program with SQLite; once it lets go, the store opens. The
-// same process may open a store again while it is open.
+// another copy of this one or any program with SQLite; once it lets go, the store opens.
 TEST_F(BadInputTest, StoreOpenInAnotherProgramIsRefusedAsInUse) {
     const QString file = sampleStore(QStringLiteral("busy"), 20);
     const std::function<void()> holders[] = {
@@ -355,16 +354,12 @@ TEST_F(BadInputTest, StoreOpenInAnotherProgramIsRefusedAsInUse) {
             expectRefused(file, kStoreInUse);
         }
         auto session = newSession();
-        CMessageStore store(openStore(*session, file));
-        ASSERT_TRUE(store.m_lpDispatch);
-        auto second = newSession();
-        CMessageStore again(openStore(*second, file));
-        EXPECT_TRUE(again.m_lpDispatch);
+        EXPECT_TRUE(CMessageStore(openStore(*session, file)).m_lpDispatch);
     }
 }
 
-// While this program holds a store, also after it has opened the file a second time, other
-// programs find the file locked.
+// This program may open a store it holds a second time, and other programs still find the file
+// locked.
 TEST_F(BadInputTest, StoreHeldHereKeepsOtherProgramsOut) {
     const QString file = sampleStore(QStringLiteral("held"), 20);
     auto session = newSession();

@@ -5,6 +5,8 @@
 #include "engine/run_driver.h"
 
 #include "app/tessarine_app.h"
+#include "engine/scan_failures.h"
+#include "engine/store/store_failures.h"
 #include "engine/store/store_objects.h"
 #include "platform/com/apartment.h"
 #include "platform/com/ole_date_time.h"
@@ -34,6 +36,8 @@ const QString kCopyingTreeText =
     QStringLiteral("Copying folder structure to destination pst file.");
 const QString kCopyingTreeDoneText =
     QStringLiteral("Copying folder structure to destination pst file done.");
+const QString kFoldersNotCopiedLabel =
+    QStringLiteral("Folders that could not be copied to destination pst file: ");
 const QString kEmailsFoundLabel =
     QStringLiteral("Total number of emails found in source pst file: ");
 const QString kFoldersFoundLabel =
@@ -116,6 +120,7 @@ public:
 
 private:
     void RunFiles() {
+        m_page.m_bItemsFailed = false;
         if (theApp.m_bAddToProfile == 1)
             m_page.m_strProfileName = m_page.ReadProfileName(m_page.m_pSourceSession);
         Report(m_rules.strStartText + FormatRunStartTime(COleDateTime::GetCurrentTime()));
@@ -208,6 +213,7 @@ private:
 
     void ProcessFileSteps(const QString& strPath, const QString& strSize) {
         m_page.m_mapSeenKeys.clear();
+        m_page.m_nFailedSavesInRow = 0;
         m_page.StartProgressAnimation();
         Report(strPath + kIsProcessing);
         Report(kFileSizeLabel + strSize);
@@ -266,9 +272,11 @@ private:
             m_strCreatedOutputPath = strOutputPath;
         try {
             Report(kCopyingTreeText);
+            ResetStoreFailures();
             m_page.CopyFolderTree(&sourceTop, &outputTop);
             outputTop.ReleaseDispatch();
             Report(kCopyingTreeDoneText);
+            ReportFoldersNotCopied();
             strSourceRootPath = sourceTop.GetFullPath();
             if (m_variant == RunVariant::NewPstMulti)
                 EnumerateSourceFolders(sourceTop);
@@ -276,6 +284,15 @@ private:
         } catch (...) {
             return OnTreeCopyRaised();
         }
+    }
+
+    // The output folders that the store did not make (or source folders it did not give): the
+    // items of those folders have nowhere to go, which their scans report item by item.
+    void ReportFoldersNotCopied() {
+        const int nFailures = StoreFailureCount();
+        if (nFailures > 0)
+            ReportFailure(kFoldersNotCopiedLabel + QString::number(nFailures) +
+                          QStringLiteral(" (") + FirstStoreFailure() + QLatin1Char(')'));
     }
 
     // A one-file run scans nothing more but still ends as usual; a list run goes on with its
@@ -325,6 +342,9 @@ private:
             if (m_rules.bNewPst) {
                 m_page.ScanFolderToNewPst(pSource, m_page.m_pOutputSession, strFolderPath,
                                           strSourceRootPath);
+                // The output takes no more items: the folder's failure line ends this file.
+                if (m_page.m_nFailedSavesInRow >= kFailedSavesToStopFile)
+                    break;
             } else {
                 CStoreFolder folder(pSource->FindFolderByPath(strFolderPath));
                 m_page.ScanFolderInPlace(folder);
@@ -389,7 +409,8 @@ private:
     }
 
     void Complete() {
-        const QString strText = m_bHadErrors ? kCompletedWithErrorsText : kCompletedText;
+        const QString strText =
+            m_bHadErrors || m_page.m_bItemsFailed ? kCompletedWithErrorsText : kCompletedText;
         Report(strText);
         m_page.StopProgressAnimation();
         m_page.ShowProgressBar(false);

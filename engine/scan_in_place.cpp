@@ -5,6 +5,7 @@
 #include "app/pages/velmora_duplicate_information_dlg4.h"
 #include "app/tessarine_app.h"
 #include "engine/duplicate_key.h"
+#include "engine/scan_failures.h"
 #include "engine/store/store_objects.h"
 
 namespace {
@@ -95,8 +96,10 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
         return;
     }
 
-    // Any failure from here on (the target folder's commit above all) ends this folder's scan
-    // silently: the objects held are released on the way out, and what was done stays done.
+    // Any failure that is raised from here on (the target folder's commit above all) ends this
+    // folder's scan: the objects held are released on the way out, what was done stays done,
+    // and the folder's failure line says so.
+    CScanFailures failures;
     try {
         int nDuplicates = 0;
         SetProgressRange(0, count);
@@ -107,17 +110,25 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
         for (std::uint32_t i = 1; i <= last; ++i) {
             if (theApp.IsBusy() == 0)
                 break;
+            failures.StartItem();
             CStoreItem item(items.GetItemAt(VARIANT::fromUI4(i)));
             const bool bInRange = theApp.m_arrDateRanges.isEmpty() ||
                                   IsDateInRanges(COleDateTime(item.GetFilterDate()));
-            if (bInRange) {
+            // An item that could not be read is neither kept as a first occurrence nor acted
+            // on: a key made of zero values could match an item that it does not repeat.
+            if (!bInRange) {
+                failures.CountItemIfFailed();
+            } else {
                 const DuplicateKey key = MakeDuplicateKey(item);
-                m_itLastKey = m_mapSeenKeys.find(key);
-                if (m_itLastKey == m_mapSeenKeys.end()) {
-                    m_mapSeenKeys.emplace(key, static_cast<int>(i));
-                } else {
-                    ApplyDuplicateAction(folder, item);
-                    ++nDuplicates;
+                if (!failures.CountItemIfFailed()) {
+                    m_itLastKey = m_mapSeenKeys.find(key);
+                    if (m_itLastKey == m_mapSeenKeys.end()) {
+                        m_mapSeenKeys.emplace(key, static_cast<int>(i));
+                    } else {
+                        ApplyDuplicateAction(folder, item);
+                        ++nDuplicates;
+                        failures.CountItemIfFailed();
+                    }
                 }
             }
             SetProgressPos(static_cast<int>(i));
@@ -126,7 +137,10 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
 
         ReportAndLog(QStringLiteral("Number of duplicate items found: ") +
                      QString::number(nDuplicates));
+        ReportScanFailures(failures);
     } catch (...) {
+        failures.CountRaisedItem(std::current_exception());
+        ReportScanFailures(failures);
         return;
     }
     ReleaseQuietly(items);

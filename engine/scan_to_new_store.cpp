@@ -7,6 +7,8 @@
 #include "app/tessarine_app.h"
 #include "engine/duplicate_key.h"
 #include "engine/report_batch.h"
+#include "engine/scan_failures.h"
+#include "engine/store/store_failures.h"
 #include "engine/store/store_objects.h"
 
 namespace {
@@ -14,6 +16,8 @@ namespace {
 const QString kTotalEmailsLabel = QStringLiteral("Total number of emails in folder: ");
 const QString kSavingEmailLabel = QStringLiteral("Saving email: ");
 const QString kDuplicatesLabel = QStringLiteral("Number of duplicate items found: ");
+const QString kNoOutputFolderText =
+    QStringLiteral("The folder could not be found in the destination pst file.");
 
 // The items of the folder at `strPath` in the session's open store; the folder itself is let
 // go at once. Empty when there is no such folder.
@@ -37,15 +41,33 @@ QString ReadOutputRootPath(const CStoreSession& outputSession) {
 }
 
 // A new item of the source item's class in the destination folder becomes its copy, with the
-// two Boolean states carried over, and is saved. Without a destination nothing is saved.
-void CopyItemInto(const CStoreItem& item, const QString& strMessageClass,
+// two Boolean states carried over, and is saved. False when the store did not save it.
+bool CopyItemInto(const CStoreItem& item, const QString& strMessageClass,
                   const CItemCollection& destinationItems) {
+    const int nFailuresBefore = StoreFailureCount();
     CStoreItem newItem(destinationItems.CreateItem(VARIANT::fromBstr(strMessageClass)));
+    if (newItem.m_lpDispatch == nullptr)
+        return false;
     item.CopyInto(VARIANT::fromDispatch(newItem.m_lpDispatch));
     newItem.SetCopiedFlagA(item.GetCopiedFlagA());
     newItem.SetCopiedFlagB(item.GetCopiedFlagB());
     newItem.Commit();
     newItem.ReleaseDispatch();
+    return StoreFailureCount() == nFailuresBefore;
+}
+
+// Saves the copy of a first occurrence; false when it is not in the output. A failed save
+// lengthens the run of failed saves into this output, a saved one ends it.
+bool SaveCopy(const CStoreItem& item, const QString& strMessageClass,
+              const CItemCollection& destinationItems, int& nFailedSavesInRow) {
+    // Without its folder in the output there is nothing to save the copy in.
+    if (destinationItems.m_lpDispatch == nullptr) {
+        RecordStoreFailure(kNoOutputFolderText);
+        return false;
+    }
+    const bool bSaved = CopyItemInto(item, strMessageClass, destinationItems);
+    nFailedSavesInRow = bSaved ? 0 : nFailedSavesInRow + 1;
+    return bSaved;
 }
 
 QString SavingEmailLine(quint32 nIndex, LONG nCount) {
@@ -71,7 +93,9 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderToNewPst(CStoreSession* pSource
     // Lines and progress of the item loop go to the page in batches (see CReportBatch); a
     // batch is always handed over before a line that is reported directly.
     CReportBatch batch(*this);
-    // Any exception ends this folder's scan silently; what was copied so far stays.
+    CScanFailures failures;
+    // Any exception ends this folder's scan; what was copied so far stays, and the folder's
+    // failure line says so.
     try {
         CItemCollection sourceItems = ItemsOfFolderAt(*pSourceSession, strFolderPath);
         const LONG nCount = sourceItems.GetCount();
@@ -90,18 +114,31 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderToNewPst(CStoreSession* pSource
         for (quint32 i = 1; i <= static_cast<quint32>(nCount); ++i) {
             if (!theApp.IsBusy())
                 break;
+            if (m_nFailedSavesInRow >= kFailedSavesToStopFile) {
+                // The output takes no more items: the rest of the folder is not processed.
+                failures.CountItems(static_cast<int>(static_cast<quint32>(nCount) - i + 1));
+                break;
+            }
+            failures.StartItem();
             CStoreItem item(sourceItems.GetItemAt(VARIANT::fromUI4(i)));
             if (!bFilterDates || IsDateInRanges(COleDateTime(item.GetFilterDate()))) {
                 const QString strMessageClass = item.GetMessageClass();
                 const DuplicateKey key = MakeDuplicateKey(item);
-                m_itLastKey = m_mapSeenKeys.find(key);
-                if (m_itLastKey == m_mapSeenKeys.end()) {
-                    CopyItemInto(item, strMessageClass, destinationItems);
-                    m_mapSeenKeys.emplace(key, static_cast<int>(i));
-                    batch.AddLine(SavingEmailLine(i, nCount));
-                } else {
-                    ++nDuplicates;
+                // An item that could not be read is not copied: its copy would not be it.
+                if (!failures.CountItemIfFailed()) {
+                    m_itLastKey = m_mapSeenKeys.find(key);
+                    if (m_itLastKey == m_mapSeenKeys.end()) {
+                        if (SaveCopy(item, strMessageClass, destinationItems, m_nFailedSavesInRow))
+                            batch.AddLine(SavingEmailLine(i, nCount));
+                        else
+                            failures.CountItems(1);
+                        m_mapSeenKeys.emplace(key, static_cast<int>(i));
+                    } else {
+                        ++nDuplicates;
+                    }
                 }
+            } else {
+                failures.CountItemIfFailed();
             }
             batch.SetProgressPos(static_cast<int>(i));
             item.ReleaseDispatch();
@@ -109,9 +146,13 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderToNewPst(CStoreSession* pSource
         }
         batch.Flush();
         ReportAndLog(kDuplicatesLabel + QString::number(nDuplicates));
+        ReportScanFailures(failures);
         sourceItems.ReleaseDispatch();
         destinationItems.ReleaseDispatch();
         SetProgressPos(nCount);
     } catch (...) {
+        failures.CountRaisedItem(std::current_exception());
+        batch.Flush();
+        ReportScanFailures(failures);
     }
 }

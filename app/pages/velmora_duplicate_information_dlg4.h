@@ -25,6 +25,7 @@
 class CStoreSession;
 class CStoreFolder;
 class CStoreItem;
+class CScanFailures;
 
 // The four kinds of run, chosen by output mode (1 new files, 2 original files) and source
 // mode (1 one file, 2 the file list).
@@ -96,6 +97,8 @@ protected:
 private:
     void WriteSelectionSummary();
     void ReportAndLog(const QString& strLine);
+    // After a folder's lines: the line of the items it could not process, when there are any.
+    void ReportScanFailures(const CScanFailures& failures);
     void ShowProgressPosAndCatchUpLater();
     void CatchUpProgressPos();
 
@@ -119,6 +122,11 @@ public:
     // The keys seen in the current search scope, in ordinal (UTF-16 code unit) order, with the
     // 1-based index of the first item seen with each key within its folder.
     std::map<QString, int> m_mapSeenKeys;
+    // Set when a folder reported items it could not process: the run does not claim success.
+    bool m_bItemsFailed = false;
+    // Saves into the current output file that failed one after another; at
+    // kFailedSavesToStopFile the output no longer takes items and the file's copy stops.
+    int m_nFailedSavesInRow = 0;
 
     QPushButton* m_btnCaptionClose = nullptr; // 1021
     QPushButton* m_btnMinimize = nullptr;     // 1018

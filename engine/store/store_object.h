@@ -12,6 +12,8 @@
 // Every operation follows InvokeWithRetry: a failed call is repeated once at once, and a second
 // failure yields the zero value of the result (empty text, null, 0, FALSE, date 0.0). An empty
 // wrapper makes no call and yields the zero value. The one exception is CStoreFolder::Commit.
+// A call that failed twice is also noted in the calling thread's failure record
+// (store_failures.h), so that a caller can tell a change the store did not make from one it did.
 
 #include "platform/com/dispatch_driver.h"
 
@@ -31,18 +33,19 @@ public:
     // One call with the retry-once rule: a call that fails in any way (failure status, an
     // exception raised by the object, a result that cannot be converted) is made once more at
     // once with the same arguments; when that fails too the result is the zero value of
-    // `Result` (empty text, null, 0, FALSE, date 0.0). Never throws an automation error.
+    // `Result` (empty text, null, 0, FALSE, date 0.0) and the failure is noted in the thread's
+    // failure record. Never throws an automation error.
     // `resultType` is the automation type of the result (VT_EMPTY with Result = void).
     template <typename Result = void>
     Result InvokeWithRetry(DISPID dispid, WORD flags, VARTYPE resultType,
                            const std::vector<VARIANT>& args = {}) const {
         if constexpr (std::is_void_v<Result>) {
-            if (!TryInvoke(dispid, flags, VT_EMPTY, nullptr, args))
-                TryInvoke(dispid, flags, VT_EMPTY, nullptr, args);
+            if (!TryInvoke(dispid, flags, VT_EMPTY, nullptr, args, FirstAttempt))
+                TryInvoke(dispid, flags, VT_EMPTY, nullptr, args, LastAttempt);
         } else {
             Result result{};
-            if (!TryInvoke(dispid, flags, resultType, &result, args) &&
-                !TryInvoke(dispid, flags, resultType, &result, args))
+            if (!TryInvoke(dispid, flags, resultType, &result, args, FirstAttempt) &&
+                !TryInvoke(dispid, flags, resultType, &result, args, LastAttempt))
                 result = Result{};
             return result;
         }
@@ -60,7 +63,9 @@ protected:
     }
 
 private:
-    // One call; false when it failed in any way.
+    enum Attempt { FirstAttempt, LastAttempt };
+    // One call; false when it failed in any way. A failed last attempt is noted in the
+    // thread's failure record.
     bool TryInvoke(DISPID dispid, WORD flags, VARTYPE resultType, void* result,
-                   const std::vector<VARIANT>& args) const;
+                   const std::vector<VARIANT>& args, Attempt attempt) const;
 };

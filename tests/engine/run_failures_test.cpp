@@ -1,11 +1,15 @@
 // Runs that cannot start, store calls that raise, and store files that cannot be opened or
 // created.
 
+#include "engine/scan_in_place.h"
 #include "tests/common/other_program.h"
 #include "tests/common/store_file_sql.h"
 #include "tests/engine/run_fixture.h"
 
 #include <QCryptographicHash>
+#include <QProcess>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace run_test {
 namespace {
@@ -18,6 +22,8 @@ const QString kNoMailService =
     QStringLiteral("Please install MS Outlook(2000,2003,2007,2010 or higher version) and "
                    "configured it properly on your system to run application.");
 const QString kCopyingTree = QStringLiteral("Copying folder structure to destination pst file.");
+const QString kNotProcessed = QStringLiteral("Items that could not be processed in this folder: ");
+const QString kReadOnly = QStringLiteral("The store file is read-only.");
 
 struct ModeCase {
     int nOutputMode;
@@ -56,6 +62,16 @@ protected:
         EXPECT_TRUE(PageIsIdle());
         EXPECT_EQ(m_page->m_pSourceSession, nullptr);
         EXPECT_EQ(m_page->m_pOutputSession, nullptr);
+    }
+    // The run's report ends with these lines and the line that it completed with errors, the
+    // log holds the same lines, and the closing box says the same.
+    void ExpectEndWithErrors(const QStringList& lastLines) {
+        const QStringList tail = lastLines + QStringList{kCompletedWithErrors};
+        const QStringList lines = ReportRunLines();
+        ASSERT_GE(lines.size(), tail.size());
+        EXPECT_EQ(lines.mid(lines.size() - tail.size()), tail);
+        EXPECT_EQ(LogRunLines(), lines);
+        EXPECT_EQ(m_prompts.Texts(), QStringList{kCompletedWithErrors});
     }
     static QByteArray Digest(const QString& path) {
         QFile file(path);
@@ -300,20 +316,207 @@ TEST_F(RunFailuresTest, OutputThatCannotBeCreatedIsReportedAndTheRunEndsWithErro
     ASSERT_GE(nAt, 1);
     EXPECT_EQ(lines[nAt - 1],
               QStringLiteral("Output pst file: ") + outputPath + QStringLiteral(" is processing."));
-    // Without an output folder the scan still keys the items, names each first occurrence and
-    // counts the repeats; nothing is saved anywhere.
+    // Without an output folder the scan still keys the items and counts the repeats; no item
+    // is said to be saved.
     const QStringList tail = {
         QStringLiteral("\\\\Mail\\Inbox folder is processing...."),
         QStringLiteral("Total number of emails in folder: 2"),
-        QStringLiteral("Saving email:  [1/2]"),
         QStringLiteral("Number of duplicate items found: 1"),
-        kCompletedWithErrors,
+        kNotProcessed + QStringLiteral("1 (The session has no store open.)"),
     };
-    ASSERT_GE(lines.size(), tail.size());
-    EXPECT_EQ(lines.mid(lines.size() - tail.size()), tail);
-    EXPECT_EQ(LogRunLines(), lines);
-    EXPECT_EQ(m_prompts.Texts(), QStringList{kCompletedWithErrors});
+    ExpectEndWithErrors(tail);
     EXPECT_FALSE(QFileInfo::exists(PathIn(QStringLiteral("missing"))));
+}
+
+// Store calls that fail (retried once, then given up) in an in-place run: the changes that
+// the store did not make are counted on the folder's failure line, nothing else about the
+// folder changes, and the run does not claim success.
+TEST_F(RunFailuresTest, ChangesTheStoreDidNotMakeAreCountedNotDone) {
+    constexpr DISPID kGetItem = 0;
+    constexpr DISPID kRemove = 0x37;
+    constexpr DISPID kCommit = 6;
+    constexpr DISPID kCopyInto = 5;
+    constexpr DISPID kMoveInto = 0x44;
+    using Pick = ScopedServiceChange::CallPredicate;
+    const auto method = [](DISPID wanted) -> Pick {
+        return [wanted](DISPID dispid, WORD flags, const DISPPARAMS&) {
+            return dispid == wanted && (flags & DISPATCH_METHOD) != 0;
+        };
+    };
+    const Pick secondItemFetch = [](DISPID dispid, WORD flags, const DISPPARAMS& params) {
+        return dispid == kGetItem && (flags & DISPATCH_PROPERTYGET) != 0 && params.cArgs() == 1 &&
+               params.rgvarg.front().vt() == VT_UI4 && params.rgvarg.front().ulVal() == 2;
+    };
+    const struct {
+        const char* what;
+        int nAction;
+        Pick fails;
+        int nDuplicates;
+        int nNotProcessed;
+        QStringList inboxAfter;
+    } cases[] = {
+        {"remove", ActionDeletePermanently, method(kRemove), 2, 2, {"A", "A", "B", "A"}},
+        {"expiry commit", ActionMarkAsExpire, method(kCommit), 2, 2, {"A", "A", "B", "A"}},
+        {"move to deleted", ActionMoveToDeletedFolder, method(kRemove), 2, 2, {"A", "A", "B", "A"}},
+        {"flag commit", ActionPutFlag, method(kCommit), 2, 2, {"A", "A", "B", "A"}},
+        {"copy", ActionCopyToSubFolder, method(kCopyInto), 2, 2, {"A", "A", "B", "A"}},
+        {"move", ActionMoveToSubFolder, method(kMoveInto), 2, 2, {"A", "A", "B", "A"}},
+        // An item that cannot be read is neither kept nor acted on; the later repeat of the
+        // first item still is.
+        {"fetch", ActionDeletePermanently, secondItemFetch, 1, 1, {"A", "A", "B"}},
+    };
+    theApp.m_nOutputMode = 2;
+    theApp.m_strSubFolderName = QStringLiteral("Dups");
+    int nCase = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path =
+            WriteStoreFile(QStringLiteral("case%1/mail.pst").arg(++nCase),
+                           TwoFolderStore(QStringLiteral("Mail"),
+                                          {Mail(QStringLiteral("A")), Mail(QStringLiteral("A")),
+                                           Mail(QStringLiteral("B")), Mail(QStringLiteral("A"))},
+                                          {}));
+        SelectSingleFile(path, QStringLiteral("Mail"), {QStringLiteral("Inbox")});
+        theApp.m_nAction = c.nAction;
+        const SampleStore before = Snapshot(path);
+        ScopedServiceChange service;
+        service.FailOn(c.fails, kReadOnly);
+        m_prompts.ClearRecords();
+        OpenRunPage();
+
+        RunAndWait();
+
+        const QStringList tail = {
+            QStringLiteral("Total number of emails in folder: 4"),
+            QStringLiteral("Number of duplicate items found: %1").arg(c.nDuplicates),
+            kNotProcessed + QStringLiteral("%1 (%2)").arg(c.nNotProcessed).arg(kReadOnly),
+        };
+        ExpectEndWithErrors(tail);
+        SampleStore after = Snapshot(path);
+        EXPECT_EQ(SubjectsIn(after, QStringLiteral("Inbox")), c.inboxAfter);
+        EXPECT_TRUE(SubjectsIn(after, QStringLiteral("Inbox/Dups")).isEmpty());
+        EXPECT_TRUE(SubjectsIn(after, QStringLiteral("Deleted Items")).isEmpty());
+        if (c.nDuplicates == 2) { // nothing about the items changed either (no expiry, no flag)
+            EXPECT_EQ(FindSampleFolder(after.top, {QStringLiteral("Inbox")})->items,
+                      FindSampleFolder(before.top, {QStringLiteral("Inbox")})->items);
+        }
+        EXPECT_TRUE(PageIsIdle());
+    }
+}
+
+// The output store refuses new folders: the tree copy says how many it could not make, and
+// the items of a folder that is missing in the output are not named as saved.
+TEST_F(RunFailuresTest, OutputFoldersThatCannotBeMadeAreReported) {
+    const QString source = WriteMailStore(QStringLiteral("src/mail.pst"), QStringLiteral("Mail"));
+    SelectSingleFile(source, QStringLiteral("Mail"), {QStringLiteral("Inbox")});
+    const QString out = UseOutputFolder();
+    constexpr DISPID kCreateFolder = 4;
+    ScopedServiceChange service;
+    service.FailOn(
+        [](DISPID dispid, WORD flags, const DISPPARAMS& params) {
+            return dispid == kCreateFolder && (flags & DISPATCH_METHOD) != 0 && params.cArgs() == 2;
+        },
+        kReadOnly);
+
+    RunAndWait();
+
+    // Inbox and Sent Items cannot be made (Deleted Items is there already); nothing is tried
+    // below a folder that is missing.
+    const QStringList tail = {
+        kCopyingTree,
+        QStringLiteral("Copying folder structure to destination pst file done."),
+        QStringLiteral("Folders that could not be copied to destination pst file: 2 (") +
+            kReadOnly + QLatin1Char(')'),
+        QStringLiteral("Total number of selected folders pst file: 1"),
+        QStringLiteral("\\\\Mail\\Inbox folder is processing...."),
+        QStringLiteral("Total number of emails in folder: 2"),
+        QStringLiteral("Number of duplicate items found: 1"),
+        kNotProcessed +
+            QStringLiteral("1 (The folder could not be found in the destination pst file.)"),
+    };
+    ExpectEndWithErrors(tail);
+    EXPECT_EQ(CountSampleItems(Snapshot(out + QStringLiteral("mail.pst")).top), 0);
+}
+
+// A new-store run whose output disk fills up: the child process that runs it may write no
+// file beyond a size limit, as on a full disk. The file's copy ends with the folder's failure
+// line instead of failing save after save, every item named as saved is in the output, and
+// every item is accounted for as saved, a duplicate or not processed.
+TEST_F(RunFailuresTest, OutputThatFillsUpEndsTheFileWithTheFailureLine) {
+    const QString kChildFolderVariable = QStringLiteral("VT_TEST_FULL_OUTPUT_FOLDER");
+    const QString strChildFolder = qEnvironmentVariable(qPrintable(kChildFolderVariable));
+    constexpr int nItems = 300;
+    const auto subjectOf = [](int i) { return QStringLiteral("S%1").arg(i % 5 == 0 ? i - 1 : i); };
+    if (!strChildFolder.isEmpty()) {
+        // The child: the run, its lines written for the parent.
+        const QDir folder(strChildFolder);
+        SelectSingleFile(folder.filePath(QStringLiteral("big.pst")), QStringLiteral("Big"),
+                         {QStringLiteral("Inbox")});
+        theApp.m_strOutputFolder = folder.filePath(QStringLiteral("out")) + QLatin1Char('/');
+        RunAndWait();
+        EXPECT_EQ(LogRunLines(), ReportRunLines());
+        QFile lines(folder.filePath(QStringLiteral("lines.txt")));
+        ASSERT_TRUE(lines.open(QIODevice::WriteOnly));
+        lines.write(ReportRunLines().join(QLatin1Char('\n')).toUtf8());
+        return;
+    }
+
+    std::vector<SampleItem> inbox;
+    const QString body = QStringLiteral("x").repeated(8000);
+    for (int i = 1; i <= nItems; ++i) // every fifth item repeats the one before it
+        inbox.push_back(SampleItem::mail(subjectOf(i), QStringLiteral("a@b.example"), body));
+    WriteStoreFile(QStringLiteral("big.pst"),
+                   TwoFolderStore(QStringLiteral("Big"), std::move(inbox), {}));
+    const QString out = UseOutputFolder();
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kChildFolderVariable, m_env.folder.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.setChildProcessModifier([] {
+        constexpr rlim_t kFileSizeLimit = 1024 * 1024;
+        const rlimit limit{kFileSizeLimit, kFileSizeLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of ending us
+    });
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=%1.%2")
+             .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(child.exitCode(), 0);
+
+    QFile linesFile(PathIn(QStringLiteral("lines.txt")));
+    ASSERT_TRUE(linesFile.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(linesFile.readAll()).split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.last(), kCompletedWithErrors);
+    const QStringList failureLines = lines.filter(kNotProcessed);
+    ASSERT_EQ(failureLines.size(), 1);
+    const qsizetype nFailureAt = lines.indexOf(failureLines.first());
+    ASSERT_GE(nFailureAt, 1);
+    const QString duplicatesLabel = QStringLiteral("Number of duplicate items found: ");
+    ASSERT_TRUE(lines[nFailureAt - 1].startsWith(duplicatesLabel));
+    static const QRegularExpression failure(QStringLiteral("^.*: (\\d+) \\(.+\\)$"));
+    const QRegularExpressionMatch match = failure.match(failureLines.first());
+    ASSERT_TRUE(match.hasMatch()) << failureLines.first().toStdString();
+
+    // Every item named as saved is in the output, and nothing else is.
+    QStringList savedSubjects;
+    static const QRegularExpression saving(QStringLiteral("^Saving email:  \\[(\\d+)/\\d+\\]$"));
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch saved = saving.match(line);
+        if (saved.hasMatch())
+            savedSubjects.append(subjectOf(saved.captured(1).toInt()));
+    }
+    EXPECT_GT(savedSubjects.size(), 0);
+    EXPECT_EQ(SubjectsIn(Snapshot(out + QStringLiteral("big.pst")), QStringLiteral("Inbox")),
+              savedSubjects);
+    const int nDuplicates = lines[nFailureAt - 1].mid(duplicatesLabel.size()).toInt();
+    EXPECT_EQ(savedSubjects.size() + nDuplicates + match.captured(1).toInt(), nItems);
+    EXPECT_LT(savedSubjects.size() + nDuplicates, nItems - 100) << "the copy stopped early";
 }
 
 } // namespace

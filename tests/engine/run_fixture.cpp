@@ -14,20 +14,32 @@ namespace run_test {
 namespace {
 
 // Stands in front of one object of the real service: forwards every call, wraps the objects
-// that come back, hands the real objects to the service as arguments, and raises where told.
-class RaisingProxy final : public DispatchObject<RaisingProxy> {
+// that come back, hands the real objects to the service as arguments, and raises or fails
+// where told.
+class ChangingProxy final : public DispatchObject<ChangingProxy> {
 public:
-    using Predicate = ScopedServiceChange::RaisePredicate;
+    struct Rules {
+        ScopedServiceChange::CallPredicate raises;
+        ScopedServiceChange::CallPredicate fails;
+        QString strFailure;
+    };
 
     // Takes over the caller's reference to `inner`.
-    static IDispatch* Wrap(IDispatch* inner, std::shared_ptr<const Predicate> raises) {
-        return inner == nullptr ? nullptr : new RaisingProxy(inner, std::move(raises));
+    static IDispatch* Wrap(IDispatch* inner, std::shared_ptr<const Rules> rules) {
+        return inner == nullptr ? nullptr : new ChangingProxy(inner, std::move(rules));
     }
 
     HRESULT Invoke(DISPID dispid, WORD flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* exception) override {
-        if ((*m_raises)(dispid, flags, *params))
+        if (m_rules->raises && m_rules->raises(dispid, flags, *params))
             throw std::runtime_error("the store service raised");
+        if (m_rules->fails && m_rules->fails(dispid, flags, *params)) {
+            if (exception != nullptr) {
+                exception->scode = E_FAIL;
+                exception->bstrDescription = m_rules->strFailure;
+            }
+            return DISP_E_EXCEPTION;
+        }
         DISPPARAMS forwarded;
         forwarded.rgdispidNamedArgs = params->rgdispidNamedArgs;
         for (const VARIANT& arg : params->rgvarg)
@@ -35,23 +47,23 @@ public:
                 arg.vt() == VT_DISPATCH ? VARIANT::fromDispatch(Unwrap(arg.pdispVal())) : arg);
         const HRESULT hr = m_inner->Invoke(dispid, flags, &forwarded, result, exception);
         if (SUCCEEDED(hr) && result != nullptr && result->vt() == VT_DISPATCH)
-            *result = VARIANT::attachDispatch(Wrap(result->detachDispatch(), m_raises));
+            *result = VARIANT::attachDispatch(Wrap(result->detachDispatch(), m_rules));
         return hr;
     }
 
 private:
-    friend class DispatchObject<RaisingProxy>;
-    RaisingProxy(IDispatch* inner, std::shared_ptr<const Predicate> raises)
-        : m_inner(inner), m_raises(std::move(raises)) {}
-    ~RaisingProxy() override { m_inner->Release(); }
+    friend class DispatchObject<ChangingProxy>;
+    ChangingProxy(IDispatch* inner, std::shared_ptr<const Rules> rules)
+        : m_inner(inner), m_rules(std::move(rules)) {}
+    ~ChangingProxy() override { m_inner->Release(); }
 
     static IDispatch* Unwrap(IDispatch* object) {
-        auto* proxy = dynamic_cast<RaisingProxy*>(object);
+        auto* proxy = dynamic_cast<ChangingProxy*>(object);
         return proxy == nullptr ? object : proxy->m_inner;
     }
 
     IDispatch* m_inner;
-    std::shared_ptr<const Predicate> m_raises;
+    std::shared_ptr<const Rules> m_rules;
 };
 
 QString LogFilePath(const QString& folder) {
@@ -92,18 +104,28 @@ void ScopedServiceChange::RemoveService() {
         ComUnregisterClass(m_service->clsid);
 }
 
-void ScopedServiceChange::RaiseOn(RaisePredicate raises) {
+void ScopedServiceChange::RaiseOn(CallPredicate raises) {
+    WrapService(std::move(raises), {}, {});
+}
+
+void ScopedServiceChange::FailOn(CallPredicate fails, const QString& strDescription) {
+    WrapService({}, std::move(fails), strDescription);
+}
+
+void ScopedServiceChange::WrapService(CallPredicate raises, CallPredicate fails,
+                                      const QString& strDescription) {
     ASSERT_TRUE(m_service.has_value());
-    auto predicate = std::make_shared<const RaisePredicate>(std::move(raises));
+    auto rules = std::make_shared<const ChangingProxy::Rules>(
+        ChangingProxy::Rules{std::move(raises), std::move(fails), strDescription});
     const ClassFactory realFactory = m_service->factory;
     ComRegisterClass(
         m_service->clsid, m_service->progId,
-        [realFactory, predicate](DWORD contexts, REFIID iid, void** object) {
+        [realFactory, rules](DWORD contexts, REFIID iid, void** object) {
             void* real = nullptr;
             const HRESULT hr = realFactory(contexts, IID_IDispatch, &real);
             if (FAILED(hr))
                 return hr;
-            IDispatch* proxy = RaisingProxy::Wrap(static_cast<IDispatch*>(real), predicate);
+            IDispatch* proxy = ChangingProxy::Wrap(static_cast<IDispatch*>(real), rules);
             const HRESULT query = proxy->QueryInterface(iid, object);
             proxy->Release();
             return query;
@@ -232,6 +254,17 @@ QStringList RunTest::MaskStartTime(QStringList lines) {
 bool RunTest::PageIsIdle() const {
     return m_page->m_btnStop->isHidden() && m_page->m_btnRunTask->isEnabled() &&
            m_page->m_ctrlProgress->isHidden() && theApp.IsBusy() == 0;
+}
+
+SampleStore RunTest::Snapshot(const QString& path) {
+    QString error;
+    const std::optional<SampleStore> store = ReadStoreSnapshot(path, &error);
+    EXPECT_TRUE(store.has_value()) << error.toStdString();
+    return store.value_or(SampleStore{});
+}
+
+QStringList RunTest::SubjectsIn(const SampleStore& store, const QString& folder) {
+    return Subjects(FindSampleFolder(store.top, folder.split(QLatin1Char('/'))));
 }
 
 QList<AttachedStore> RunTest::AttachedUnder(const QString& folder) {

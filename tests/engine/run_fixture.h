@@ -81,11 +81,12 @@ inline QStringList TreeShape(const SampleFolder& folder, const QString& prefix =
 }
 
 // Takes the store service's session class out of the registry, or puts in its place one
-// that wraps every object of the real service and raises a C++ exception (not an automation
-// failure, which the store layer would retry and swallow) on the calls that `raises` picks.
+// that wraps every object of the real service and, on the calls that a predicate picks,
+// raises a C++ exception (not an automation failure, which the store layer would retry and
+// swallow) or fails as the service fails a change it cannot make.
 class ScopedServiceChange {
 public:
-    using RaisePredicate = std::function<bool(DISPID, WORD, const DISPPARAMS&)>;
+    using CallPredicate = std::function<bool(DISPID, WORD, const DISPPARAMS&)>;
 
     ScopedServiceChange();
     ~ScopedServiceChange();
@@ -93,11 +94,15 @@ public:
     ScopedServiceChange& operator=(const ScopedServiceChange&) = delete;
 
     void RemoveService();
-    void RaiseOn(RaisePredicate raises);
+    void RaiseOn(CallPredicate raises);
+    // The picked calls fail, every time, with the service's exception and this description.
+    void FailOn(CallPredicate fails, const QString& strDescription);
     // The first `nSessions` sessions are made as usual; every later one cannot be created.
     void FailSessionsAfter(int nSessions);
 
 private:
+    void WrapService(CallPredicate raises, CallPredicate fails, const QString& strDescription);
+
     std::optional<ComClassEntry> m_service;
 };
 
@@ -136,6 +141,9 @@ protected:
     static QStringList MaskStartTime(QStringList lines);
     bool PageIsIdle() const;
     static QList<AttachedStore> AttachedUnder(const QString& folder);
+    // What a store file holds, read back; and the subjects in one of its folders ("a/b").
+    static SampleStore Snapshot(const QString& path);
+    static QStringList SubjectsIn(const SampleStore& store, const QString& folder);
 
     // The temporary program folder (store files, output folders, the log) and the prompts.
     AppTestEnvironment m_env;

@@ -26,15 +26,6 @@ protected:
     QString WriteMailStore(const QString& name = QStringLiteral("src/mail.pst")) {
         return WriteStoreFile(name, MailStore());
     }
-    static SampleStore Snapshot(const QString& path) {
-        QString error;
-        const std::optional<SampleStore> store = ReadStoreSnapshot(path, &error);
-        EXPECT_TRUE(store.has_value()) << error.toStdString();
-        return store.value_or(SampleStore{});
-    }
-    static QStringList SubjectsIn(const SampleStore& store, const QString& folder) {
-        return Subjects(FindSampleFolder(store.top, folder.split(QLatin1Char('/'))));
-    }
 };
 
 TEST_F(RunVariantsTest, NewStoreSingleCopiesFirstOccurrencesIntoTheSameTree) {

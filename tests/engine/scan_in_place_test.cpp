@@ -331,7 +331,7 @@ TEST_F(ScanInPlaceTest, StopEndsTheLoopAfterTheCurrentItemAndStillCloses) {
               (QStringList{"a1", "a3", "a4", "a5"}));
 }
 
-TEST_F(ScanInPlaceTest, FailingTargetCommitEndsOnlyThatFolderSilently) {
+TEST_F(ScanInPlaceTest, FailingTargetCommitEndsOnlyThatFolderWithItsFailureLine) {
     theApp.m_nAction = ActionCopyToSubFolder;
     const QString path = WriteFixture(
         "commit.pst",
@@ -361,7 +361,11 @@ TEST_F(ScanInPlaceTest, FailingTargetCommitEndsOnlyThatFolderSilently) {
 
     EXPECT_EQ(failedCommits, 1) << "made once, without a retry";
     EXPECT_EQ(progressAfterInbox, 1) << "the bar stays where the Inbox's scan ended";
-    EXPECT_EQ(ReportLines(), QStringList{"Total number of emails in folder: 3"} + ScanLines(2, 1));
+    EXPECT_EQ(ReportLines(),
+              QStringList({"Total number of emails in folder: 3",
+                           "Items that could not be processed in this folder: 1 (The store call "
+                           "failed with status 0x80004005.)"}) +
+                  ScanLines(2, 1));
     const SampleStore result = ReadBack(path);
     // The copy before the failed commit stays; the third item was never reached.
     EXPECT_EQ(Bodies(FindSampleFolder(result.top, {"Inbox", kDups})), QStringList{"a2"});

@@ -1,6 +1,7 @@
 // Every store operation against a scripted object: its DISPID, kind and argument types, the
 // retry-once rule and the zero values, table-driven over the whole method table.
 
+#include "engine/store/store_failures.h"
 #include "engine/store/store_objects.h"
 #include "platform/com/ole_date_time.h"
 #include "tests/common/qstring_printer.h"
@@ -446,10 +447,12 @@ void ExpectSameCall(const RecordedCall& call, const Operation& op, const Scripte
 
 TEST(StoreOperations, AnEmptyWrapperYieldsZeroValuesAndCallsNothing) {
     FakeRef target;
+    ResetStoreFailures();
     for (const auto& op : AllOperations())
         ExpectZero(op.call(nullptr, target.get()), op.name);
     EXPECT_NO_THROW(CStoreFolder().Commit());
     EXPECT_TRUE(target->Calls().empty());
+    EXPECT_EQ(StoreFailureCount(), 0) << "no call, so no failure";
     EXPECT_EQ(target->refCount(), 1u);
 }
 
@@ -468,15 +471,18 @@ TEST(StoreOperations, EachCallsItsDispidWithItsKindAndArgumentTypesOnce) {
 struct FailureCase {
     const char* name;
     FakeFailure failure;
-    bool needsResult; // a wrong-type answer only fails a call that asks for a result
+    bool needsResult;    // a wrong-type answer only fails a call that asks for a result
+    QString description; // noted in the thread's failure record
 };
 
 std::vector<FailureCase> FailureCases() {
     return {
-        {"failure status", FakeFailure::Status(E_FAIL), false},
+        {"failure status", FakeFailure::Status(E_FAIL), false,
+         QStringLiteral("The store call failed with status 0x80004005.")},
         {"object raises", FakeFailure::Exception(QStringLiteral("Store"), QStringLiteral("Busy")),
-         false},
-        {"result of the wrong type", FakeFailure::WrongType(), true},
+         false, QStringLiteral("Busy")},
+        {"result of the wrong type", FakeFailure::WrongType(), true,
+         QStringLiteral("The store call failed with status 0x80020005.")},
     };
 }
 
@@ -488,7 +494,9 @@ TEST(StoreOperations, AFirstFailureIsRetriedAtOnceWithTheSameArguments) {
             SCOPED_TRACE(failure.name);
             const Scripted s(op);
             s.object->Fail(op.dispid, op.flags, 1, failure.failure);
+            ResetStoreFailures();
             ExpectSuccessValue(op, s, s.Run(op));
+            EXPECT_EQ(StoreFailureCount(), 0) << op.name << ": a failure that a retry mends";
             ASSERT_EQ(s.object->Calls().size(), 2u) << op.name;
             ExpectSameCall(s.object->Calls()[0], op, s);
             ExpectSameCall(s.object->Calls()[1], op, s);
@@ -505,8 +513,12 @@ TEST(StoreOperations, ASecondFailureYieldsTheZeroValueAfterExactlyTwoCalls) {
                 SCOPED_TRACE(testing::Message() << failure.name << ", failing " << times);
                 const Scripted s(op);
                 s.object->Fail(op.dispid, op.flags, times, failure.failure);
+                ResetStoreFailures();
                 ExpectZero(s.Run(op), op.name);
                 EXPECT_EQ(s.object->Calls().size(), 2u) << op.name;
+                // One failed operation, described by its second failure.
+                EXPECT_EQ(StoreFailureCount(), 1) << op.name;
+                EXPECT_EQ(FirstStoreFailure(), failure.description) << op.name;
                 // Nothing handed out: the creator's and the scripted result's references only.
                 const bool objectResult =
                     op.result == Result::Object || op.result == Result::Interface;

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace run_test {
 namespace {
@@ -24,6 +25,9 @@ const QString kNoMailService =
 const QString kCopyingTree = QStringLiteral("Copying folder structure to destination pst file.");
 const QString kNotProcessed = QStringLiteral("Items that could not be processed in this folder: ");
 const QString kReadOnly = QStringLiteral("The store file is read-only.");
+const char* const kChildFolderVariable = "VT_TEST_CHILD_FOLDER";
+// The user and group that a child gives up root for, so that file permissions hold for it.
+constexpr uid_t kNobody = 65534;
 
 struct ModeCase {
     int nOutputMode;
@@ -73,6 +77,61 @@ protected:
         EXPECT_EQ(LogRunLines(), lines);
         EXPECT_EQ(m_prompts.Texts(), QStringList{kCompletedWithErrors});
     }
+
+    // Some runs need a process of their own: one that may write no file past a size, or one
+    // that runs as an ordinary user. Such a test starts itself again in a child process; in
+    // the child, ChildFolder() names the folder with the files the parent prepared.
+    static QString ChildFolder() { return qEnvironmentVariable(kChildFolderVariable); }
+    static bool IsChild() { return !ChildFolder().isEmpty(); }
+    // The parent's folder for the child, which anyone may enter and write in.
+    QString PrepareChildFolder() {
+        const QString folder = PathIn(QStringLiteral("child"));
+        EXPECT_TRUE(QDir().mkpath(folder));
+        for (const QString& path : {m_env.folder.path(), folder})
+            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOther |
+                                            (path == folder
+                                                 ? QFileDevice::ReadOther | QFileDevice::WriteOther
+                                                 : QFileDevice::Permissions()));
+        return folder;
+    }
+    // In the child: the run, with its lines handed to the parent.
+    void RunAsChild() {
+        RunAndWait();
+        EXPECT_EQ(LogRunLines(), ReportRunLines());
+        QFile lines(QDir(ChildFolder()).filePath(QStringLiteral("lines.txt")));
+        ASSERT_TRUE(lines.open(QIODevice::WriteOnly));
+        lines.write(ReportRunLines().join(QLatin1Char('\n')).toUtf8());
+    }
+    // In the parent: this test in a child process, which `setUpChild` prepares between the
+    // fork and the start of the program; the lines of the child's run.
+    QStringList RunInChild(const std::function<void()>& setUpChild) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kChildFolderVariable, PathIn(QStringLiteral("child")));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.setChildProcessModifier(setUpChild);
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=%1.%2")
+                         .arg(QString::fromUtf8(test->test_suite_name()),
+                              QString::fromUtf8(test->name()))});
+        EXPECT_TRUE(child.waitForFinished(120000));
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0);
+        QFile lines(PathIn(QStringLiteral("child/lines.txt")));
+        if (!lines.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(lines.readAll()).split(QLatin1Char('\n'));
+    }
+    // Anyone may start the program at `path`: every folder on the way may be entered.
+    static bool RunnableByOthers(const QString& path) {
+        for (QFileInfo info(path); !info.isRoot(); info = QFileInfo(info.path()))
+            if (!(info.permissions() & QFileDevice::ExeOther))
+                return false;
+        return true;
+    }
+
     static QByteArray Digest(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly)
@@ -443,55 +502,31 @@ TEST_F(RunFailuresTest, OutputFoldersThatCannotBeMadeAreReported) {
 // line instead of failing save after save, every item named as saved is in the output, and
 // every item is accounted for as saved, a duplicate or not processed.
 TEST_F(RunFailuresTest, OutputThatFillsUpEndsTheFileWithTheFailureLine) {
-    const QString kChildFolderVariable = QStringLiteral("VT_TEST_FULL_OUTPUT_FOLDER");
-    const QString strChildFolder = qEnvironmentVariable(qPrintable(kChildFolderVariable));
+    const QDir folder(IsChild() ? ChildFolder() : PrepareChildFolder());
+    SelectSingleFile(folder.filePath(QStringLiteral("big.pst")), QStringLiteral("Big"),
+                     {QStringLiteral("Inbox")});
+    theApp.m_strOutputFolder = folder.filePath(QStringLiteral("out")) + QLatin1Char('/');
+    if (IsChild())
+        return RunAsChild();
+
     constexpr int nItems = 300;
     const auto subjectOf = [](int i) { return QStringLiteral("S%1").arg(i % 5 == 0 ? i - 1 : i); };
-    if (!strChildFolder.isEmpty()) {
-        // The child: the run, its lines written for the parent.
-        const QDir folder(strChildFolder);
-        SelectSingleFile(folder.filePath(QStringLiteral("big.pst")), QStringLiteral("Big"),
-                         {QStringLiteral("Inbox")});
-        theApp.m_strOutputFolder = folder.filePath(QStringLiteral("out")) + QLatin1Char('/');
-        RunAndWait();
-        EXPECT_EQ(LogRunLines(), ReportRunLines());
-        QFile lines(folder.filePath(QStringLiteral("lines.txt")));
-        ASSERT_TRUE(lines.open(QIODevice::WriteOnly));
-        lines.write(ReportRunLines().join(QLatin1Char('\n')).toUtf8());
-        return;
-    }
-
     std::vector<SampleItem> inbox;
     const QString body = QStringLiteral("x").repeated(8000);
     for (int i = 1; i <= nItems; ++i) // every fifth item repeats the one before it
         inbox.push_back(SampleItem::mail(subjectOf(i), QStringLiteral("a@b.example"), body));
-    WriteStoreFile(QStringLiteral("big.pst"),
+    WriteStoreFile(QStringLiteral("child/big.pst"),
                    TwoFolderStore(QStringLiteral("Big"), std::move(inbox), {}));
-    const QString out = UseOutputFolder();
+    ASSERT_TRUE(folder.mkdir(QStringLiteral("out")));
 
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kChildFolderVariable, m_env.folder.path());
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.setChildProcessModifier([] {
+    const QStringList lines = RunInChild([] {
         constexpr rlim_t kFileSizeLimit = 1024 * 1024;
         const rlimit limit{kFileSizeLimit, kFileSizeLimit};
         setrlimit(RLIMIT_FSIZE, &limit);
         std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of ending us
     });
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    child.start(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=%1.%2")
-             .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(child.exitCode(), 0);
 
-    QFile linesFile(PathIn(QStringLiteral("lines.txt")));
-    ASSERT_TRUE(linesFile.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(linesFile.readAll()).split(QLatin1Char('\n'));
+    ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.last(), kCompletedWithErrors);
     const QStringList failureLines = lines.filter(kNotProcessed);
     ASSERT_EQ(failureLines.size(), 1);
@@ -512,11 +547,54 @@ TEST_F(RunFailuresTest, OutputThatFillsUpEndsTheFileWithTheFailureLine) {
             savedSubjects.append(subjectOf(saved.captured(1).toInt()));
     }
     EXPECT_GT(savedSubjects.size(), 0);
-    EXPECT_EQ(SubjectsIn(Snapshot(out + QStringLiteral("big.pst")), QStringLiteral("Inbox")),
+    EXPECT_EQ(SubjectsIn(Snapshot(folder.filePath(QStringLiteral("out/big.pst"))),
+                         QStringLiteral("Inbox")),
               savedSubjects);
     const int nDuplicates = lines[nFailureAt - 1].mid(duplicatesLabel.size()).toInt();
     EXPECT_EQ(savedSubjects.size() + nDuplicates + match.captured(1).toInt(), nItems);
     EXPECT_LT(savedSubjects.size() + nDuplicates, nItems - 100) << "the copy stopped early";
+}
+
+// "Delete Permanently" on a store file that its user may only read: the store opens
+// read-only, every removal fails at once, the folder's failure line counts them, and the file
+// stays as it was with nothing beside it. Run by an ordinary user, for whom the file's
+// permissions hold.
+TEST_F(RunFailuresTest, DeleteOnAReadOnlyStoreCountsEveryRepeatAsNotProcessed) {
+    const QDir folder(IsChild() ? ChildFolder() : PrepareChildFolder());
+    const QString path = folder.filePath(QStringLiteral("ro/mail.pst"));
+    SelectSingleFile(path, QStringLiteral("Mail"), {QStringLiteral("Inbox")});
+    theApp.m_nOutputMode = 2;
+    theApp.m_nAction = ActionDeletePermanently;
+    if (IsChild())
+        return RunAsChild();
+    if (!RunnableByOthers(QCoreApplication::applicationFilePath()))
+        GTEST_SKIP() << "an ordinary user cannot start the test program from here";
+
+    WriteStoreFile(QStringLiteral("child/ro/mail.pst"),
+                   TwoFolderStore(QStringLiteral("Mail"),
+                                  {Mail(QStringLiteral("A")), Mail(QStringLiteral("A")),
+                                   Mail(QStringLiteral("B")), Mail(QStringLiteral("A"))},
+                                  {}));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+    const QByteArray digest = Digest(path);
+
+    const QStringList lines = RunInChild([] {
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(3);
+    });
+
+    const QStringList tail = {
+        QStringLiteral("Total number of emails in folder: 4"),
+        QStringLiteral("Number of duplicate items found: 2"),
+        kNotProcessed + QStringLiteral("2 (") + kReadOnly + QLatin1Char(')'),
+        kCompletedWithErrors,
+    };
+    ASSERT_GE(lines.size(), tail.size());
+    EXPECT_EQ(lines.mid(lines.size() - tail.size()), tail);
+    EXPECT_EQ(Digest(path), digest);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("mail.pst")});
 }
 
 } // namespace

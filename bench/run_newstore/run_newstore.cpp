@@ -1,9 +1,10 @@
-// bench_run_newstore [items] [folder]: a new-store run of one store (200,000 items by
+// bench_run_newstore [--items N] [folder]: a new-store run of one store (200,000 items by
 // default, 30% planted duplicates) through the real run page on the offscreen platform, all
 // folders ticked, all eight criteria, the across-file scope; against a floor that copies the
 // same first occurrences straight on the SQLite C API. Prints items per second of both, the
-// ratio of their times, and the worst lateness of a 10 ms timer on the user-interface thread
-// while the run went on (how long the window could not answer).
+// ratio of their times, the process's peak memory when the run has ended, and the worst
+// lateness of a 10 ms timer on the user-interface thread while the run went on (how long the
+// window could not answer). A store built before in `folder` is used again.
 //
 // The run's fixed pauses (2 s after the file) are waits, not work: they are set to zero here.
 
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -33,8 +35,16 @@ const QString kDisplayName = QStringLiteral("Bench");
 struct RunFigures {
     double seconds = 0;
     double worstLatenessMs = 0;
+    long peakRssKb = 0;
     qsizetype savedLines = 0;
+    qsizetype seenKeys = 0;
 };
+
+long PeakRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 // The run as a user starts it: Run Task on the shown page, the event loop serving the window
 // until the worker has ended, a 10 ms timer measuring how late the window answers.
@@ -76,6 +86,9 @@ RunFigures RunThroughPage(const QString& source, const QString& outputFolder) {
     loop.exec();
     figures.seconds = clock.nsecsElapsed() / 1e9;
     ticker.stop();
+    // Read before the report's text is gathered into one string below.
+    figures.peakRssKb = PeakRssKb();
+    figures.seenKeys = static_cast<qsizetype>(page.m_mapSeenKeys.size());
     figures.savedLines = page.GetReportText().count(QStringLiteral("Saving email: "));
     return figures;
 }
@@ -207,9 +220,14 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     RegisterMessageStoreService();
-    const int nItems = argc > 1 ? QByteArray(argv[1]).toInt() : 200000;
+    QStringList args = QCoreApplication::arguments();
+    int nItems = 200000;
+    if (args.size() > 2 && args[1] == QLatin1String("--items")) {
+        nItems = args[2].toInt();
+        args.remove(1, 2);
+    }
     QTemporaryDir temporary;
-    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path();
+    const QString folder = args.size() > 1 ? args[1] : temporary.path();
     qputenv("VELMORA_TESSARINE_CONFIG_DIR", QFile::encodeName(folder + QStringLiteral("/config")));
     // The run's only box is its completion message, answered at once.
     theApp.ReplacePrompts(std::make_unique<UnattendedPrompts>());
@@ -256,6 +274,9 @@ int main(int argc, char** argv) {
     std::printf("floor on SQLite:      %.2f s, %.0f items/s, %lld items copied\n", floorSeconds,
                 nItems / floorSeconds, static_cast<long long>(floorCopied));
     std::printf("ratio run / floor:    %.2f (target at most 4)\n", run.seconds / floorSeconds);
+    std::printf("peak RSS of the run:  %.1f MB, with %lld seen keys (target at most 200 MB at "
+                "1,000,000 items)\n",
+                run.peakRssKb / 1024.0, static_cast<long long>(run.seenKeys));
     std::printf("worst lateness of a 10 ms timer on the UI thread: %.1f ms (target under 200)\n",
                 run.worstLatenessMs);
     theApp.CloseLogFile();

@@ -9,6 +9,7 @@
 #define OPENSSL_SUPPRESS_DEPRECATED // the one-call MD5 API is the plainest floor
 #include "app/pages/velmora_duplicate_information_dlg4.h"
 #include "app/tessarine_app.h"
+#include "engine/md5_digest.h"
 #include "engine/store/store_objects.h"
 #include "platform/com/apartment.h"
 #include "platform/msgstore/registration.h"
@@ -27,7 +28,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <sys/resource.h>
 #include <thread>
@@ -206,9 +206,9 @@ int RunFloor(const QString& path) {
 // The memory a seen-key set of this many keys takes, as the scan keeps it.
 int RunKeySet(int keys) {
     const long startRss = CurrentRssKb();
-    std::map<QString, int> seen;
+    decltype(CVelmoraDuplicateInformationDlg4::m_mapSeenKeys) seen;
     for (int i = 0; i < keys; ++i)
-        seen.emplace(QStringLiteral("%1").arg(i, 32, 16, QLatin1Char('0')).toUpper(), i);
+        seen.emplace(CMd5Digest::DigestText(QString::number(i)), i);
     std::printf("%d 0 %zu %ld %ld\n", keys, seen.size(), startRss, CurrentRssKb());
     return 0;
 }
@@ -309,14 +309,15 @@ int RunParent(int items) {
                 scan.items / scan.seconds, scan.seconds, oursLeft);
     std::printf("  SQLite + OpenSSL floor %8.0f items/s  (%.2f s, %ld items left)\n",
                 base.items / base.seconds, base.seconds, floorLeft);
-    std::printf("  ratio: our time / floor time = %.2f (target <= 3)\n",
+    std::printf("  ratio: our time / floor time = %.2f (target <= 1.4)\n",
                 scan.seconds / base.seconds);
 
     const double bytesPerKey = (keySet.peakRssKb - keySet.startRssKb) * 1024.0 / keySet.items;
     const auto besidesKeys = [&](const Measure& m) {
         return (m.peakRssKb - m.startRssKb) / 1024.0 - m.keys * bytesPerKey / (1024.0 * 1024.0);
     };
-    std::printf("Peak memory of the scan above its start (seen-key set: %.0f bytes per key)\n",
+    std::printf("Peak memory of the scan above its start (target <= 60 MB at 1,000,000 items; "
+                "seen-key set: %.0f bytes per key, target <= 48)\n",
                 bytesPerKey);
     std::printf("  %7ld items: %7.1f MB, of which %ld keys %.1f MB, the rest %.1f MB\n",
                 smallScan.items, (smallScan.peakRssKb - smallScan.startRssKb) / 1024.0,

@@ -11,6 +11,7 @@
 // while IsWorkerAlive(), and the destructor waits for the worker.
 
 #include "app/pages/wizard_page.h"
+#include "engine/seen_keys.h"
 #include "platform/com/ole_date_time.h"
 
 #include <QPlainTextEdit>
@@ -20,7 +21,6 @@
 #include <QStringList>
 #include <QTimer>
 #include <atomic>
-#include <map>
 
 class CStoreSession;
 class CStoreFolder;
@@ -116,12 +116,12 @@ public:
     QString m_strProfileName;                  // the mail profile, when attaching
     // The result of the latest lookup in m_mapSeenKeys; meaningful only until the action or
     // insertion that follows it.
-    std::map<QString, int>::iterator m_itLastKey;
+    CSeenKeyMap::iterator m_itLastKey;
     int m_nTotalItems = 0;        // item total of the current store file
     QStringList m_arrFolderPaths; // its folder paths, pre-order, root first
-    // The keys seen in the current search scope, in ordinal (UTF-16 code unit) order, with the
-    // 1-based index of the first item seen with each key within its folder.
-    std::map<QString, int> m_mapSeenKeys;
+    // The keys seen in the current search scope, with the 1-based index of the first item seen
+    // with each key within its folder.
+    CSeenKeyMap m_mapSeenKeys;
     // Set when a folder reported items it could not process: the run does not claim success.
     bool m_bItemsFailed = false;
     // Saves into the current output file that failed one after another; at

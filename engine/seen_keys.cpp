@@ -1,0 +1,29 @@
+#include "engine/seen_keys.h"
+
+namespace {
+
+int HexDigitValue(QChar digit) {
+    const char16_t unit = digit.unicode();
+    return unit <= u'9' ? unit - u'0' : unit - u'A' + 10;
+}
+
+} // namespace
+
+KeyDigest KeyDigest::FromKey(const DuplicateKey& key) {
+    Q_ASSERT(key.size() == 2 * CMd5Digest::DigestSize);
+    KeyDigest digest;
+    for (std::size_t i = 0; i < digest.bytes.size(); ++i) {
+        const auto at = static_cast<qsizetype>(2 * i);
+        digest.bytes[i] =
+            static_cast<std::uint8_t>(HexDigitValue(key[at]) << 4 | HexDigitValue(key[at + 1]));
+    }
+    return digest;
+}
+
+std::pair<CSeenKeyMap::iterator, bool> CSeenKeyMap::emplace(const DuplicateKey& key, int nIndex) {
+    const KeyDigest digest = KeyDigest::FromKey(key);
+    const iterator found = m_keys.find(digest);
+    if (found != m_keys.end())
+        return {found, false};
+    return {m_keys.emplace(digest, nIndex), true};
+}

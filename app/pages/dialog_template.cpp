@@ -2,6 +2,7 @@
 
 #include "app/pages/page_art.h"
 #include "app/pages/program_look.h"
+#include "app/pages/report_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -110,8 +110,7 @@ QWidget* MakeRadio(const ControlTemplate& control, QWidget* page) {
 }
 
 QWidget* MakeReport(const ControlTemplate&, QWidget* page) {
-    auto* report = new QPlainTextEdit(page);
-    report->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto* report = new CReportView(page);
     report->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     report->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The report's lines are black, on a light paper; its scroll bars keep the program's

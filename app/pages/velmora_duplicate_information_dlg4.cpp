@@ -7,9 +7,6 @@
 #include "app/tessarine_app.h"
 #include "engine/store/store_session.h"
 
-#include <QScrollBar>
-#include <QTextCharFormat>
-#include <QTextCursor>
 #include <QThread>
 
 namespace {
@@ -44,7 +41,7 @@ BOOL CVelmoraDuplicateInformationDlg4::OnInitDialog() {
     m_btnHelp = GetDlgItem<QPushButton>(IDC_HELP_BUTTON);
     m_menuHelp = m_btnHelp != nullptr ? m_btnHelp->menu() : nullptr;
     m_btnClose = GetDlgItem<QPushButton>(IDCANCEL);
-    m_ctrlReport = GetDlgItem<QPlainTextEdit>(1033);
+    m_ctrlReport = GetDlgItem<CReportView>(1033);
     m_btnCaptionClose = GetDlgItem<QPushButton>(IDC_CAPTION_CLOSE);
     m_btnMinimize = GetDlgItem<QPushButton>(IDC_MINIMIZE);
     m_ctrlProgress = GetDlgItem<QProgressBar>(IDC_PROGRESS);
@@ -111,26 +108,11 @@ void CVelmoraDuplicateInformationDlg4::WriteSelectionSummary() {
 }
 
 void CVelmoraDuplicateInformationDlg4::AppendReportLine(QString strLine) {
-    RunOnUiThread([this, &strLine] {
-        // One paragraph per line: the report shows "\r\n" line ends (GetReportText).
-        const int linesBefore = m_ctrlReport->document()->blockCount();
-        QTextCursor cursor(m_ctrlReport->document());
-        cursor.movePosition(QTextCursor::End);
-        QTextCharFormat black;
-        black.setForeground(Qt::black);
-        cursor.insertText(strLine + QLatin1Char('\n'), black);
-        m_ctrlReport->setTextCursor(cursor); // the caret follows the text, as after a paste
-        const int added = m_ctrlReport->document()->blockCount() - linesBefore;
-        QScrollBar* bar = m_ctrlReport->verticalScrollBar();
-        bar->setValue(bar->value() + added);
-        m_ctrlReport->viewport()->update();
-    });
+    RunOnUiThread([this, &strLine] { m_ctrlReport->AppendLines(strLine); });
 }
 
 QString CVelmoraDuplicateInformationDlg4::GetReportText() const {
-    QString text = m_ctrlReport->toPlainText();
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return text;
+    return m_ctrlReport->Text();
 }
 
 void CVelmoraDuplicateInformationDlg4::OnClickedClose() {

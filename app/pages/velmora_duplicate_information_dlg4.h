@@ -10,11 +10,11 @@
 // The page is never destroyed while its worker runs, also after Stop: Close and Back refuse
 // while IsWorkerAlive(), and the destructor waits for the worker.
 
+#include "app/pages/report_view.h"
 #include "app/pages/wizard_page.h"
 #include "engine/seen_keys.h"
 #include "platform/com/ole_date_time.h"
 
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QString>
@@ -104,11 +104,11 @@ private:
 
 public:
     // ---- Members, in declaration order ------------------------------------------------------
-    QPushButton* m_btnBack = nullptr;       // 1030 "Back"
-    QMenu* m_menuHelp = nullptr;            // the Help menu of m_btnHelp
-    QPushButton* m_btnHelp = nullptr;       // 1008 "Help"
-    QPushButton* m_btnClose = nullptr;      // 2 "Close"
-    QPlainTextEdit* m_ctrlReport = nullptr; // 1033 the report
+    QPushButton* m_btnBack = nullptr;    // 1030 "Back"
+    QMenu* m_menuHelp = nullptr;         // the Help menu of m_btnHelp
+    QPushButton* m_btnHelp = nullptr;    // 1008 "Help"
+    QPushButton* m_btnClose = nullptr;   // 2 "Close"
+    CReportView* m_ctrlReport = nullptr; // 1033 the report
 
     // Run state, used only by the run's worker (the page's constructor gives the start values).
     CStoreSession* m_pSourceSession = nullptr; // opens the source store files

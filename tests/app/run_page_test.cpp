@@ -8,9 +8,11 @@
 #include "tests/common/qstring_printer.h"
 #include "tests/common/wait_until.h"
 
+#include <QBrush>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -153,8 +155,6 @@ TEST_F(RunPage, SummaryLinesAndLogLinesFollowTheSettings) {
         c.settings(*this);
         OpenPage();
         EXPECT_EQ(page->GetReportText(), c.report.join("\r\n") + "\r\n");
-        EXPECT_EQ(page->m_ctrlReport->textCursor().position(),
-                  page->m_ctrlReport->document()->characterCount() - 1);
         EXPECT_EQ(LogLines(env), c.log);
         delete page;
     }
@@ -191,10 +191,30 @@ TEST_F(RunPage, ReportLinesFromAWorkerArriveInOrder) {
         expected << QString("line %1").arg(i);
     }
     EXPECT_EQ(page->GetReportText(), before + expected.join("\r\n") + "\r\n");
+    // The report shows its last line, in black.
+    const QScrollBar* bar = page->m_ctrlReport->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const CReportLines& lines = page->m_ctrlReport->Lines();
+    const QModelIndex last = lines.index(lines.rowCount() - 1, 0);
+    EXPECT_EQ(last.data().toString(), "line 199");
+    EXPECT_EQ(last.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
     const QList<PromptRecord> records = env.prompts->Records();
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].owner, page.data());
     EXPECT_EQ(records[0].caption, "Velmora Tessarine");
+}
+
+TEST_F(RunPage, ReportKeepsEveryLineOfABatchAndScrollsToTheEndOfTheWidest) {
+    OpenPage();
+    page->m_ctrlReport->clear();
+    const QString wide = QString(300, QChar(u'\u00e9'));
+    page->AppendReportLine("first\n" + wide + "\n\nlast");
+    page->AppendReportLine("");
+    EXPECT_EQ(page->GetReportText(), "first\r\n" + wide + "\r\n\r\nlast\r\n\r\n");
+    EXPECT_EQ(page->m_ctrlReport->Lines().rowCount(), 5);
+    EXPECT_EQ(page->m_ctrlReport->Lines().index(1, 0).data().toString(), wide);
+    EXPECT_GT(page->m_ctrlReport->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(RunPage, CloseAndBackRefuseWhileBusyAndWhileTheWorkerEnds) {

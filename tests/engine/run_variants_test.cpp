@@ -4,7 +4,6 @@
 
 #include "tests/engine/run_fixture.h"
 
-#include <QPlainTextEdit>
 #include <atomic>
 
 namespace run_test {
@@ -348,10 +347,11 @@ TEST_F(RunVariantsTest, AttachLineComesBeforeTheLogonOnlyInOneFileRuns) {
         OpenRunPage();
         bLineShown = false;
         nLogons = 0;
-        QObject::connect(m_page->m_ctrlReport, &QPlainTextEdit::textChanged, m_page.get(), [&] {
-            if (ReportRunLines().filter(attachLine).size() > 0)
-                bLineShown = true;
-        });
+        QObject::connect(&m_page->m_ctrlReport->Lines(), &CReportLines::rowsInserted, m_page.get(),
+                         [&] {
+                             if (ReportRunLines().filter(attachLine).size() > 0)
+                                 bLineShown = true;
+                         });
         RunAndWait();
         EXPECT_EQ(ReportRunLines().filter(attachLine).size(), 1);
         EXPECT_EQ(nLogons.load(), 1);

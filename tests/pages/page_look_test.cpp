@@ -9,6 +9,7 @@
 #include "app/pages/dialog_template.h"
 #include "app/pages/page_art.h"
 #include "app/pages/program_look.h"
+#include "app/pages/report_view.h"
 #include "app/pages/tessarine_dlg.h"
 #include "app/pages/velmora_about_dlg.h"
 #include "app/pages/velmora_choose_action_dlg3.h"
@@ -32,7 +33,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -206,7 +206,7 @@ void AddWidgetPairs(QList<ColourPair>& pairs, QWidget* widget, QPalette::ColorGr
         AddListPairs(pairs, what, palette, group);
         AddIndicatorPairs(pairs, what + " row", palette, group, colour(QPalette::Base));
     } else if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
-               qobject_cast<QPlainTextEdit*>(widget)) {
+               qobject_cast<CReportView*>(widget)) {
         pairs.append({what + " text " + state, colour(QPalette::Text), colour(QPalette::Base)});
         if (qobject_cast<QLineEdit*>(widget)) {
             pairs.append({what + " placeholder " + state, colour(QPalette::PlaceholderText),

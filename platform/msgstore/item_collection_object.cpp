@@ -27,10 +27,11 @@ VARIANT ItemCollectionObject::itemAt(const CallArgs& args) {
         throw StoreError(QStringLiteral("There is no item at index %1.").arg(index));
     const qint64 id = m_itemIds[index - 1];
     qint64 folderId = 0;
-    auto summary = m_store->database().readItemSummary(id, &folderId);
+    int attachmentCount = 0;
+    auto summary = m_store->database().readItemSummary(id, &folderId, &attachmentCount);
     if (!summary)
         throw StoreError(QStringLiteral("The item at index %1 no longer exists.").arg(index));
-    return NewObjectResult<ItemObject>(m_store, id, folderId, std::move(summary));
+    return NewObjectResult<ItemObject>(m_store, id, folderId, std::move(summary), attachmentCount);
 }
 
 VARIANT ItemCollectionObject::createItem(const CallArgs& args) {

@@ -65,9 +65,9 @@ std::span<const DispatchMember<ItemObject>> ItemObject::members() {
 }
 
 ItemObject::ItemObject(StoreContextPtr store, qint64 itemId, qint64 folderId,
-                       std::optional<ItemRecord> summary)
+                       std::optional<ItemRecord> summary, std::optional<int> attachmentCount)
     : m_store(std::move(store)), m_itemId(itemId), m_folderId(folderId),
-      m_values(std::move(summary)) {}
+      m_values(std::move(summary)), m_attachmentCount(attachmentCount) {}
 
 ItemObject::ItemObject(StoreContextPtr store, qint64 folderId, const QString& messageClass)
     : m_store(std::move(store)), m_folderId(folderId), m_values(ItemRecord{}), m_bodyLoaded(true),
@@ -84,9 +84,11 @@ StoreDatabase& ItemObject::database() const {
 ItemRecord& ItemObject::values() {
     StoreDatabase& store = database();
     if (!m_values) {
-        m_values = store.readItemSummary(m_itemId);
+        int attachmentCount = 0;
+        m_values = store.readItemSummary(m_itemId, nullptr, &attachmentCount);
         if (!m_values)
             throw itemGone();
+        m_attachmentCount = attachmentCount;
     }
     return *m_values;
 }
@@ -178,6 +180,8 @@ VARIANT ItemObject::attachments(const CallArgs&) {
     int count = 0;
     if (m_pendingAttachments)
         count = static_cast<int>(m_pendingAttachments->size());
+    else if (m_attachmentCount)
+        count = *m_attachmentCount;
     else if (isSaved())
         count = store.attachmentCount(m_itemId);
     return NewObjectResult<AttachmentCollectionObject>(count);
@@ -282,6 +286,8 @@ VARIANT ItemObject::commit(const CallArgs&) {
     else
         m_itemId = store.insertItem(m_folderId, record,
                                     m_pendingAttachments.value_or(std::vector<AttachmentRecord>{}));
+    if (m_pendingAttachments)
+        m_attachmentCount = static_cast<int>(m_pendingAttachments->size());
     m_changed = false;
     m_pendingAttachments.reset();
     return {};

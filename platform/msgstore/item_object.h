@@ -1,7 +1,8 @@
 #pragma once
 // One item. Property writes, and a new item made in a collection, stay in memory until
 // Commit writes them in one transaction; remove, move and copy into a folder are each one
-// transaction of their own. The body and the headers are read only when asked for.
+// transaction of their own. The rest of an item's row, with its number of attachments, is read
+// in one statement; the body and the headers are read only when asked for.
 
 #include "platform/msgstore/automation_object.h"
 #include "platform/msgstore/store_context.h"
@@ -32,9 +33,11 @@ public:
     static constexpr LONG kRemovePermanently = 2;
     static std::span<const DispatchMember<ItemObject>> members();
 
-    // A saved item, with its values when the caller has already read them.
+    // A saved item, with its values and its number of attachments when the caller has already
+    // read them.
     ItemObject(StoreContextPtr store, qint64 itemId, qint64 folderId,
-               std::optional<ItemRecord> summary = std::nullopt);
+               std::optional<ItemRecord> summary = std::nullopt,
+               std::optional<int> attachmentCount = std::nullopt);
     // A new, unsaved item of a class in a folder.
     ItemObject(StoreContextPtr store, qint64 folderId, const QString& messageClass);
 
@@ -73,6 +76,7 @@ private:
     qint64 m_folderId = 0;
     bool m_removed = false;
     std::optional<ItemRecord> m_values;
+    std::optional<int> m_attachmentCount; // as saved
     bool m_bodyLoaded = false;
     bool m_headersLoaded = false;
     bool m_changed = false;

@@ -495,10 +495,12 @@ std::vector<qint64> StoreDatabase::itemIds(qint64 folderId) {
     return ids;
 }
 
-std::optional<ItemRecord> StoreDatabase::readItemSummary(qint64 id, qint64* folderId) {
+std::optional<ItemRecord> StoreDatabase::readItemSummary(qint64 id, qint64* folderId,
+                                                         int* attachmentCount) {
     auto query = statement(
         "SELECT message_class, subject, sender_email, sender_name, receiver_names, sent_time, "
-        "received_time, expiry_time, flag_state, unread, sent, folder_id FROM items WHERE id = ?");
+        "received_time, expiry_time, flag_state, unread, sent, folder_id, "
+        "(SELECT COUNT(*) FROM attachments WHERE item_id = items.id) FROM items WHERE id = ?");
     query->bind(1, id);
     if (!query->step())
         return std::nullopt;
@@ -516,6 +518,8 @@ std::optional<ItemRecord> StoreDatabase::readItemSummary(qint64 id, qint64* fold
     item.sent = query->integer(10) != 0;
     if (folderId != nullptr)
         *folderId = query->integer(11);
+    if (attachmentCount != nullptr)
+        *attachmentCount = static_cast<int>(query->integer(12));
     return item;
 }
 

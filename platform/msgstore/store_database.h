@@ -67,8 +67,10 @@ public:
     std::optional<qint64> folderByPath(const QString& path);
 
     std::vector<qint64> itemIds(qint64 folderId);
-    // Every value but the body and the headers, which are read only when asked for.
-    std::optional<ItemRecord> readItemSummary(qint64 id, qint64* folderId = nullptr);
+    // Every value but the body and the headers, which are read only when asked for; with the
+    // item's folder and its number of attachments when asked, from the same statement.
+    std::optional<ItemRecord> readItemSummary(qint64 id, qint64* folderId = nullptr,
+                                              int* attachmentCount = nullptr);
     QString readItemBody(qint64 id);
     std::optional<QString> readItemHeaders(qint64 id);
     std::optional<qint64> itemFolder(qint64 id);

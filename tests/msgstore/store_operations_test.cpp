@@ -278,6 +278,30 @@ TEST_F(StoreOperationsTest, ItemValuesAndStates) {
     EXPECT_TRUE(saved.sent);
 }
 
+// The count comes with the item's row; a commit that replaces the attachments changes it.
+TEST_F(StoreOperationsTest, AttachmentCountFollowsTheAttachmentsACommitSaves) {
+    const CItemCollection items(m_inbox.GetItemCollection());
+    const auto count = [](const CStoreItem& item) {
+        return CAttachmentCollection(item.GetAttachmentCollection()).GetCount();
+    };
+    CStoreItem first = itemAt(items, 1);
+    CStoreItem second = itemAt(items, 2);
+    EXPECT_EQ(count(first), 1);
+    EXPECT_EQ(count(second), 0);
+
+    first.CopyInto(VARIANT::fromDispatch(second.m_lpDispatch));
+    second.Commit();
+    EXPECT_EQ(count(second), 1);
+
+    CStoreItem unsaved(CItemCollection(m_archive.GetItemCollection())
+                           .CreateItem(VARIANT::fromBstr(QStringLiteral("IPM.Note"))));
+    unsaved.CopyInto(VARIANT::fromDispatch(first.m_lpDispatch));
+    first.Commit();
+    EXPECT_EQ(count(first), 0);
+    EXPECT_EQ(count(itemAt(items, 1)), 0);
+    EXPECT_EQ(count(itemAt(items, 2)), 1);
+}
+
 TEST_F(StoreOperationsTest, CopyIntoFolderSavesACopyWithAttachments) {
     CStoreItem first = itemAt(CItemCollection(m_inbox.GetItemCollection()), 1);
     first.CopyInto(VARIANT::fromDispatch(m_archive.m_lpDispatch));

@@ -1,5 +1,8 @@
 #include "app/qt_prompts.h"
 
+#include "app/pages/window_placement.h"
+#include "app/pages/wizard_page.h"
+
 #include <QCheckBox>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -7,8 +10,27 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QShowEvent>
 
 namespace {
+
+// A message box that opens centred over its owner page; without an owner on screen, over the
+// page on screen, and over the screen when there is none.
+class CentredMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event); // gives the box its final size
+        if (!event->spontaneous()) {
+            const QWidget* owner = parentWidget();
+            PlaceCentredOver(*this, owner != nullptr && owner->window()->isVisible()
+                                        ? owner->window()
+                                        : CWizardPage::PageOnScreen());
+        }
+    }
+};
 
 QMessageBox::Icon ToQtIcon(PromptIcon icon) {
     switch (icon) {
@@ -49,10 +71,10 @@ void ShowTextAsWritten(QMessageBox& box) {
 
 PromptAnswer QtPrompts::MessageBox(QWidget* owner, const QString& text, const QString& caption,
                                    PromptIcon icon, PromptButtons buttons) {
-    QMessageBox box(ToQtIcon(icon), caption, text,
-                    buttons == PromptButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
-                                                    : QMessageBox::Ok,
-                    owner);
+    CentredMessageBox box(ToQtIcon(icon), caption, text,
+                          buttons == PromptButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
+                                                          : QMessageBox::Ok,
+                          owner);
     ShowTextAsWritten(box);
     return ToAnswer(box.exec());
 }
@@ -60,7 +82,7 @@ PromptAnswer QtPrompts::MessageBox(QWidget* owner, const QString& text, const QS
 PromptAnswer QtPrompts::MessageBoxWithDontShowAgain(QWidget* owner, const QString& text,
                                                     const QString& caption, PromptIcon icon,
                                                     bool& dontShowAgain) {
-    QMessageBox box(ToQtIcon(icon), caption, text, QMessageBox::Ok, owner);
+    CentredMessageBox box(ToQtIcon(icon), caption, text, QMessageBox::Ok, owner);
     ShowTextAsWritten(box);
     auto* check = new QCheckBox(QStringLiteral("Do not show again"));
     box.setCheckBox(check); // the box owns it

@@ -167,12 +167,7 @@ void CVelmoraSinglePSTFileDlg::RefuseLoad(CStoreSession* pSession, const QString
     ShowMessage(strMessage);
     theApp.ReleaseSession(pSession);
     theApp.SetBusy(0);
-    RunOnUiThread([this] {
-        done(1);
-        if (CWizardPage* pParent = GetParentPage()) {
-            pParent->show();
-        }
-    });
+    RunOnUiThread([this] { ReturnToParentPage(); });
 }
 
 void CVelmoraSinglePSTFileDlg::SetStaticText(QLabel* pStatic, const QString& strText) {

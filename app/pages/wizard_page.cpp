@@ -3,6 +3,7 @@
 #include "app/pages/dialog_template.h"
 #include "app/pages/page_art.h"
 #include "app/pages/program_look.h"
+#include "app/pages/window_placement.h"
 #include "app/tessarine_app.h"
 
 #include <QAbstractButton>
@@ -180,10 +181,29 @@ void CWizardPage::OnClickedBack() {
     if (RefuseWhileBusy(kTextStopToContinue)) {
         return;
     }
+    ReturnToParentPage();
+}
+
+void CWizardPage::ReturnToParentPage() {
     done(1);
     if (CWizardPage* parent = GetParentPage()) {
-        parent->show();
+        parent->ShowInPlaceOf(*this);
     }
+}
+
+void CWizardPage::ShowInPlaceOf(const QWidget& other) {
+    move(KeptOnScreen(QRect(other.pos(), size())).topLeft());
+    show();
+}
+
+CWizardPage* CWizardPage::PageOnScreen() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* page = qobject_cast<CWizardPage*>(window);
+        if (page != nullptr && page->isVisible() && !page->m_options.bCaptionBar) {
+            return page;
+        }
+    }
+    return nullptr;
 }
 
 void CWizardPage::OnClickedHelp(int nCommand) {
@@ -295,6 +315,21 @@ void CWizardPage::WaitForAllWorkers() {
     }
 }
 
+void CWizardPage::setVisible(bool visible) {
+    if (visible && !isVisible() && !testAttribute(Qt::WA_Moved)) {
+        placeFirstTime();
+    }
+    QDialog::setVisible(visible);
+}
+
+void CWizardPage::placeFirstTime() {
+    if (m_options.bCaptionBar) {
+        PlaceCentredOver(*this, PageOnScreen());
+    } else {
+        move(KeptOnScreen(QRect(CentredIn(PointerScreenArea(), size()), size())).topLeft());
+    }
+}
+
 void CWizardPage::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_options.bCaptionBar && windowHandle() != nullptr) {
@@ -325,26 +360,43 @@ void CWizardPage::mousePressEvent(QMouseEvent* event) {
         QDialog::mousePressEvent(event);
         return;
     }
-    // The window manager moves the window where it can; elsewhere the page follows the mouse.
-    if (windowHandle() != nullptr && QGuiApplication::platformName() != u"offscreen" &&
-        windowHandle()->startSystemMove()) {
-        return;
-    }
-    m_bDragging = true;
-    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    // The drag starts only once the pointer moves: a press and release that the window manager
+    // would see after it took over the pointer would leave the page stuck to it.
+    m_pressPos = event->globalPosition().toPoint();
     event->accept();
 }
 
 void CWizardPage::mouseMoveEvent(QMouseEvent* event) {
-    if (m_bDragging && (event->buttons() & Qt::LeftButton)) {
-        move(event->globalPosition().toPoint() - m_dragOffset);
-        event->accept();
+    if (!(event->buttons() & Qt::LeftButton)) {
+        m_pressPos.reset();
+        m_bDragging = false;
+        QDialog::mouseMoveEvent(event);
         return;
     }
-    QDialog::mouseMoveEvent(event);
+    const QPoint globalPos = event->globalPosition().toPoint();
+    if (m_bDragging) {
+        move(globalPos - m_dragOffset);
+    } else if (m_pressPos &&
+               (globalPos - *m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        startDrag(globalPos);
+    }
+    event->accept();
+}
+
+void CWizardPage::startDrag(const QPoint& globalPos) {
+    m_dragOffset = *m_pressPos - frameGeometry().topLeft();
+    m_pressPos.reset();
+    // The window manager moves the window where it can (it owns the pointer until the
+    // release); elsewhere the page follows the mouse itself.
+    m_bDragging = windowHandle() == nullptr || QGuiApplication::platformName() == u"offscreen" ||
+                  !windowHandle()->startSystemMove();
+    if (m_bDragging) {
+        move(globalPos - m_dragOffset);
+    }
 }
 
 void CWizardPage::mouseReleaseEvent(QMouseEvent* event) {
+    m_pressPos.reset();
     m_bDragging = false;
     QDialog::mouseReleaseEvent(event);
 }

@@ -54,6 +54,7 @@
 #include <QTimer>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <type_traits>
 
@@ -132,6 +133,9 @@ public:
     BOOL Create();
 
     int GetTemplateId() const { return m_nTemplateId; }
+
+    // The wizard page the user sees (a boxless, visible page), or null when none is shown.
+    static CWizardPage* PageOnScreen();
 
     // The control with this id, or null when the page has none of that type.
     template <class W = QWidget> W* GetDlgItem(int nId) const {
@@ -216,7 +220,7 @@ protected:
         Page* pPage = create(this);
         pMember = pPage;
         pPage->Create();
-        pPage->show();
+        pPage->ShowInPlaceOf(*this);
         hide();
         return pPage;
     }
@@ -226,11 +230,17 @@ protected:
     }
     // The page that made this one, or null.
     CWizardPage* GetParentPage() const;
+    // Shows this page where `other` stands, kept wholly on its screen.
+    void ShowInPlaceOf(const QWidget& other);
+    // Ends this page (it stays, hidden) and shows the page that made it in its place.
+    void ReturnToParentPage();
     // True when a worker of this page runs or the busy flag is set.
     bool IsBusyOrWorking() const;
     // Shows `text` and returns true when the page must refuse because work is running.
     bool RefuseWhileBusy(const QString& text);
 
+    // A window shown for the first time without a position is placed first (see above).
+    void setVisible(bool visible) override;
     // A page is a window of its own on the taskbar, not a transient of the page before it.
     void showEvent(QShowEvent* event) override;
     // A close request from the window system is the Close button (the About box closes).
@@ -247,11 +257,16 @@ private:
     void setUpHelpMenu();
     void setUpSharedButtons();
     void finishWorker(int nGeneration);
+    void placeFirstTime();
+    void startDrag(const QPoint& globalPos);
 
     int m_nTemplateId;
     PageOptions m_options;
     QMenu* m_menuHelp = nullptr;
     QTimer m_progressTimer;
+    // Left press on the client area: where it happened (global), and whether the page now
+    // follows the pointer by itself (where the window system cannot move it).
+    std::optional<QPoint> m_pressPos;
     QPoint m_dragOffset;
     bool m_bDragging = false;
     std::thread m_worker;

@@ -287,21 +287,32 @@ TEST_F(PageFramework, AboutFromTheHelpMenuShowsTheBoxModally) {
     EXPECT_TRUE(shown);
 }
 
-TEST_F(PageFramework, DraggingTheBackgroundMovesThePage) {
-    page->move(100, 100);
-    const QPoint start = page->pos();
-    const QPoint inside(page->width() / 2, page->height() - 60); // empty background
-    const QPoint global = page->mapToGlobal(inside);
+// Press on the empty background, move by `motion` with the button held, release; the page's
+// position afterwards.
+QPoint PositionAfterBackgroundDrag(QWidget& page, const QPoint& motion) {
+    const QPoint inside(page.width() / 2, page.height() - 60); // empty background
+    const QPoint global = page.mapToGlobal(inside);
     QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-    QApplication::sendEvent(page.get(), &press);
-    QMouseEvent drag(QEvent::MouseMove, inside + QPoint(30, 20), global + QPoint(30, 20),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(page.get(), &drag);
-    QMouseEvent release(QEvent::MouseButtonRelease, inside + QPoint(30, 20),
-                        global + QPoint(30, 20), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(page.get(), &release);
-    EXPECT_EQ(page->pos(), start + QPoint(30, 20));
+    QApplication::sendEvent(&page, &press);
+    if (!motion.isNull()) {
+        QMouseEvent drag(QEvent::MouseMove, inside + motion, global + motion, Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&page, &drag);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, inside + motion, global + motion,
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&page, &release);
+    return page.pos();
+}
+
+TEST_F(PageFramework, DraggingTheBackgroundMovesThePageAndAClickMovesNothing) {
+    page->move(100, 100);
+    const QPoint start = page->pos();
+    const int nSlack = QApplication::startDragDistance() - 1;
+    EXPECT_EQ(PositionAfterBackgroundDrag(*page, {}), start);
+    EXPECT_EQ(PositionAfterBackgroundDrag(*page, {nSlack, 0}), start) << "a shaky click";
+    EXPECT_EQ(PositionAfterBackgroundDrag(*page, {30, 20}), start + QPoint(30, 20));
 }
 
 TEST_F(PageFramework, MinimiseAndRestoreKeepThePage) {

@@ -1,0 +1,309 @@
+// The wizard on a real X server with a window manager (scripts/test starts Xvfb and openbox
+// for these tests and names the display in VT_X11_TEST_DISPLAY; elsewhere they skip): where
+// pages and boxes appear, and what a press on a page's background does. Every position is read
+// back from the X server, not from Qt, so a window is checked where the user sees it.
+
+#include "app/pages/velmora_single_pst_file_dlg.h"
+#include "app/qt_prompts.h"
+#include "tests/e2e/e2e_wizard_fixture.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <optional>
+
+// Readable positions in failure messages.
+inline void PrintTo(const QPoint& point, std::ostream* out) {
+    *out << "(" << point.x() << "," << point.y() << ")";
+}
+inline void PrintTo(const QRect& rect, std::ostream* out) {
+    *out << rect.width() << "x" << rect.height() << " at (" << rect.x() << "," << rect.y() << ")";
+}
+
+namespace e2e {
+namespace {
+
+const QString kCompleted = QStringLiteral("Tessarine process completed successfully.");
+const QString kInvalidPath = QStringLiteral("Please enter valid PST file to continue the process.");
+
+// Runs a command of the X tools, serving Qt events meanwhile (the program must see the input
+// that the command makes while it runs); its standard output, or nothing when it failed.
+std::optional<QByteArray> RunTool(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000) ||
+        !WaitUntil([&process] { return process.state() == QProcess::NotRunning; }, 10000) ||
+        process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return process.readAllStandardOutput();
+}
+
+// Pointer input through the X server (XTest), as a user's mouse makes it.
+void Pointer(const QStringList& arguments) {
+    ASSERT_TRUE(RunTool(QStringLiteral("xdotool"), arguments))
+        << "xdotool " << arguments.join(u' ').toStdString();
+}
+
+QStringList Numbers(const QPoint& point) {
+    return {QString::number(point.x()), QString::number(point.y())};
+}
+
+// The client area of a top-level window as the X server has it, in root coordinates.
+std::optional<QRect> ServerGeometry(const QWidget* window) {
+    const auto output = RunTool(QStringLiteral("xwininfo"),
+                                {QStringLiteral("-id"), QString::number(window->winId())});
+    if (!output) {
+        return std::nullopt;
+    }
+    const auto value = [&output](const char* label) {
+        const QRegularExpression line(QString::fromLatin1(label) + QStringLiteral(":\\s*(-?\\d+)"));
+        return line.match(QString::fromLocal8Bit(*output)).captured(1).toInt();
+    };
+    return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+                 value("Height"));
+}
+
+// Waits until `window` is on screen; then until the X server shows it with its top-left corner
+// at `expected`. Returns where it stands at the end, and checks that Qt knows the same place
+// (boxes and menus are placed from what Qt knows).
+QRect ExpectStandsAt(const QWidget* window, const QPoint& expected, const char* what) {
+    EXPECT_TRUE(WaitUntil([window] {
+        return window->isVisible() && window->windowHandle() != nullptr &&
+               window->windowHandle()->isExposed();
+    })) << what
+        << " is not on screen";
+    std::optional<QRect> shown;
+    WaitUntil(
+        [&] {
+            shown = ServerGeometry(window);
+            return shown && shown->topLeft() == expected;
+        },
+        5000);
+    if (!shown) {
+        ADD_FAILURE() << what << ": no geometry from the X server";
+        return {};
+    }
+    EXPECT_EQ(shown->topLeft(), expected) << what;
+    EXPECT_EQ(window->geometry(), *shown) << what << ": Qt places boxes and menus from this";
+    return *shown;
+}
+
+// The real message boxes of the program; nothing is opened on the desktop.
+class DesktopBoxes final : public Prompts {
+public:
+    PromptAnswer MessageBox(QWidget* owner, const QString& text, const QString& caption,
+                            PromptIcon icon, PromptButtons buttons) override {
+        return m_real.MessageBox(owner, text, caption, icon, buttons);
+    }
+    PromptAnswer MessageBoxWithDontShowAgain(QWidget* owner, const QString& text,
+                                             const QString& caption, PromptIcon icon,
+                                             bool& dontShowAgain) override {
+        return m_real.MessageBoxWithDontShowAgain(owner, text, caption, icon, dontShowAgain);
+    }
+    QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QStringList GetOpenFileNames(QWidget*, const QString&, const QString&,
+                                 const QString&) override {
+        return {};
+    }
+    QString BrowseForFolder(QWidget*, const QString&, const QString&) override { return {}; }
+    bool OpenUrl(const QUrl&) override { return true; }
+    bool ShowItemInFileManager(const QString&) override { return true; }
+
+private:
+    QtPrompts m_real;
+};
+
+// A box as the user saw it: its text, where the X server showed it and its owner page.
+struct SeenBox {
+    QString text;
+    QRect box;
+    QRect owner;
+};
+
+// Answers each message box once the X server shows it: notes it, then presses its default
+// button (OK, or Yes).
+class BoxAnswerer {
+public:
+    BoxAnswerer() {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { answerShownBox(); });
+        m_timer.start();
+    }
+    const QList<SeenBox>& Seen() const { return m_seen; }
+
+private:
+    void answerShownBox() {
+        QPointer<QMessageBox> box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || box->windowHandle() == nullptr || !box->windowHandle()->isExposed() ||
+            box->parentWidget() == nullptr) {
+            return;
+        }
+        m_timer.stop(); // the tools below serve events; this box is answered once
+        const std::optional<QRect> shown = ServerGeometry(box);
+        const std::optional<QRect> owner = ServerGeometry(box->parentWidget()->window());
+        if (box != nullptr) {
+            m_seen.append({box->text(), shown.value_or(QRect()), owner.value_or(QRect())});
+            QAbstractButton* answer = box->defaultButton();
+            (answer != nullptr ? answer : box->buttons().value(0))->click();
+        }
+        m_timer.start();
+    }
+
+    QTimer m_timer;
+    QList<SeenBox> m_seen;
+};
+
+// Boxes are centred over their owner page (to the pixel an odd size difference leaves).
+void ExpectCentredOverOwner(const SeenBox& seen) {
+    const QPoint offset = seen.box.center() - seen.owner.center();
+    EXPECT_LE(offset.manhattanLength(), 1)
+        << "\"" << seen.text.toStdString() << "\" at (" << seen.box.x() << "," << seen.box.y()
+        << "), its page at (" << seen.owner.x() << "," << seen.owner.y() << ")";
+}
+
+class WizardOnDesktop : public WizardTest {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != u"xcb") {
+            GTEST_SKIP() << "needs the X server with a window manager that scripts/test starts";
+        }
+        WizardTest::SetUp();
+        m_scripted = theApp.ReplacePrompts(std::make_unique<DesktopBoxes>());
+        // The first page opens on the screen that holds the pointer.
+        m_screen = QGuiApplication::primaryScreen()->availableGeometry();
+        Pointer(QStringList{QStringLiteral("mousemove")} + Numbers(m_screen.center()));
+    }
+    void TearDown() override {
+        if (m_scripted) {
+            theApp.ReplacePrompts(std::move(m_scripted));
+        }
+        WizardTest::TearDown();
+    }
+
+    // Opens the first page and checks that it stands in the middle of the screen.
+    QRect OpenFirstPageCentred() {
+        OpenFirstPage();
+        const QPoint centred(m_screen.x() + (m_screen.width() - m_first->width()) / 2,
+                             m_screen.y() + (m_screen.height() - m_first->height()) / 2);
+        return ExpectStandsAt(m_first.get(), centred, "the first page");
+    }
+
+    QRect m_screen;
+    std::unique_ptr<Prompts> m_scripted;
+};
+
+TEST_F(WizardOnDesktop, PagesKeepTheirPlaceAndBoxesOpenOverTheirPage) {
+    SampleStoreOptions options;
+    options.seed = 5;
+    options.items = 120;
+    const QString source = WriteSample(QStringLiteral("mail.pst"), options);
+    const QString outFolder = PathIn(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(outFolder));
+    BoxAnswerer boxes;
+
+    const QPoint home = OpenFirstPageCentred().topLeft();
+    Click(m_first->m_btnNext); // no path: a box over the first page
+    ASSERT_TRUE(WaitUntil([&boxes] { return boxes.Seen().size() == 1; }));
+    EXPECT_EQ(boxes.Seen()[0].text, kInvalidPath);
+    ExpectCentredOverOwner(boxes.Seen()[0]);
+
+    // Next and Back keep the place: the single-PST page, back, and a new single-PST page.
+    auto* firstSingle = qobject_cast<CVelmoraSinglePSTFileDlg*>(ChooseSingleFile(source));
+    ASSERT_NE(firstSingle, nullptr);
+    ExpectStandsAt(firstSingle, home, "the single-PST page");
+    Click(firstSingle->m_btnBack);
+    ExpectStandsAt(m_first.get(), home, "the first page after Back");
+    auto* single = qobject_cast<CVelmoraSinglePSTFileDlg*>(ChooseSingleFile(source));
+    ASSERT_NE(single, nullptr);
+    ExpectStandsAt(single, home, "the new single-PST page");
+
+    Click(single->m_btnNext);
+    CVelmoraSearchOptionDlg2* search = single->m_pSearchOptionDlg;
+    ASSERT_NE(search, nullptr);
+    ExpectStandsAt(search, home, "the search-options page");
+    Click(search->m_btnNext);
+    CVelmoraChooseActionDlg3* action = search->m_pChooseActionDlg;
+    ASSERT_NE(action, nullptr);
+    ExpectStandsAt(action, home, "the criteria-and-action page");
+    action->m_edtOutputFolder->setText(outFolder);
+    Click(action->m_btnNext);
+    ASSERT_NE(action->m_pDuplicateInfoDlg, nullptr);
+    ExpectStandsAt(action->m_pDuplicateInfoDlg, home, "the run page");
+    Click(action->m_pDuplicateInfoDlg->m_btnBack);
+    ExpectStandsAt(action, home, "the criteria-and-action page after Back");
+    Click(action->m_btnNext);
+    CVelmoraDuplicateInformationDlg4* run = action->m_pDuplicateInfoDlg;
+    ASSERT_NE(run, nullptr);
+    ExpectStandsAt(run, home, "the new run page");
+
+    // The run's completion box opens over the run page.
+    RunAndWait(run);
+    ASSERT_TRUE(WaitUntil([&boxes] { return boxes.Seen().size() == 2; }));
+    EXPECT_EQ(boxes.Seen()[1].text, kCompleted);
+    ExpectCentredOverOwner(boxes.Seen()[1]);
+}
+
+TEST_F(WizardOnDesktop, AClickOnTheBackgroundMovesNothingAndADragMovesThePage) {
+    BoxAnswerer boxes;
+    const QPoint home = OpenFirstPageCentred().topLeft();
+    const QPoint background = home + QPoint(m_first->width() / 2, m_first->height() - 60);
+
+    // An instant press and release, then the pointer goes away: a page left stuck to the
+    // pointer would follow it now.
+    Pointer(QStringList{QStringLiteral("mousemove")} + Numbers(background));
+    Pointer({QStringLiteral("click"), QStringLiteral("1")});
+    Pointer(QStringList{QStringLiteral("mousemove")} + Numbers(background + QPoint(150, 90)));
+    EXPECT_FALSE(WaitUntil(
+        [this, home] {
+            const std::optional<QRect> shown = ServerGeometry(m_first.get());
+            return shown && shown->topLeft() != home;
+        },
+        1500))
+        << "the page moved after a click";
+
+    // A drag in steps with the button held moves the page with the pointer (the window
+    // manager takes over once the pointer has moved the drag distance).
+    Pointer(QStringList{QStringLiteral("mousemove")} + Numbers(background));
+    Pointer({QStringLiteral("mousedown"), QStringLiteral("1")});
+    const QPoint step(10, -5);
+    const int nSteps = 8;
+    for (int i = 0; i < nSteps; ++i) {
+        Pointer(QStringList{QStringLiteral("mousemove_relative"), QStringLiteral("--")} +
+                Numbers(step));
+    }
+    Pointer({QStringLiteral("mouseup"), QStringLiteral("1")});
+    const QPoint pointerMotion = step * nSteps;
+    QPoint moved;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::optional<QRect> shown = ServerGeometry(m_first.get());
+            moved = shown.value_or(QRect()).topLeft();
+            return (moved - home - pointerMotion).manhattanLength() <=
+                   QApplication::startDragDistance() + 5;
+        },
+        5000))
+        << "the page stands at (" << moved.x() << "," << moved.y() << ") after a drag by ("
+        << pointerMotion.x() << "," << pointerMotion.y() << ") from (" << home.x() << ","
+        << home.y() << ")";
+    ExpectStandsAt(m_first.get(), moved, "the dragged page");
+
+    // A box opens over the page where it now stands.
+    Click(m_first->m_btnNext);
+    ASSERT_TRUE(WaitUntil([&boxes] { return boxes.Seen().size() == 1; }));
+    EXPECT_EQ(boxes.Seen()[0].owner.topLeft(), moved);
+    ExpectCentredOverOwner(boxes.Seen()[0]);
+}
+
+} // namespace
+} // namespace e2e

@@ -95,20 +95,27 @@ ItemRecord& ItemObject::values() {
 
 const QString& ItemObject::body() {
     ItemRecord& record = values();
-    if (!m_bodyLoaded) {
-        record.body = database().readItemBody(m_itemId);
-        m_bodyLoaded = true;
-    }
+    if (!m_bodyLoaded)
+        loadTexts(record);
     return record.body;
 }
 
 const std::optional<QString>& ItemObject::headers() {
     ItemRecord& record = values();
-    if (!m_headersLoaded) {
-        record.transportHeaders = database().readItemHeaders(m_itemId);
-        m_headersLoaded = true;
-    }
+    if (!m_headersLoaded)
+        loadTexts(record);
     return record.transportHeaders;
+}
+
+// A key over the whole item asks for both texts; one statement for the two costs about half
+// of two. A text written since the item was read keeps its new value.
+void ItemObject::loadTexts(ItemRecord& record) {
+    auto [body, headers] = database().readItemTexts(m_itemId);
+    if (!m_bodyLoaded)
+        record.body = std::move(body);
+    if (!m_headersLoaded)
+        record.transportHeaders = std::move(headers);
+    m_bodyLoaded = m_headersLoaded = true;
 }
 
 ItemRecord& ItemObject::fullValues() {

@@ -1,8 +1,9 @@
 #pragma once
 // One item. Property writes, and a new item made in a collection, stay in memory until
 // Commit writes them in one transaction; remove, move and copy into a folder are each one
-// transaction of their own. The rest of an item's row, with its number of attachments, is read
-// in one statement; the body and the headers are read only when asked for.
+// transaction of their own. An item's row, but for its two large texts, is read in one statement
+// with its number of attachments; the body and the headers, in one more, when the first of
+// them is asked for. Attachments themselves are read only when the item is copied or moved.
 
 #include "platform/msgstore/automation_object.h"
 #include "platform/msgstore/store_context.h"
@@ -65,6 +66,7 @@ private:
     ItemRecord& values();
     const QString& body();
     const std::optional<QString>& headers();
+    void loadTexts(ItemRecord& record);
     ItemRecord& fullValues();
     std::vector<AttachmentRecord> currentAttachments();
     void markChanged() { m_changed = true; }

@@ -523,6 +523,14 @@ std::optional<ItemRecord> StoreDatabase::readItemSummary(qint64 id, qint64* fold
     return item;
 }
 
+std::pair<QString, std::optional<QString>> StoreDatabase::readItemTexts(qint64 id) {
+    auto query = statement("SELECT body, transport_headers FROM items WHERE id = ?");
+    query->bind(1, id);
+    if (!query->step())
+        throw StoreError(QStringLiteral("The item no longer exists."));
+    return {query->text(0), query->optionalText(1)};
+}
+
 QString StoreDatabase::readItemBody(qint64 id) {
     auto query = statement("SELECT body FROM items WHERE id = ?");
     query->bind(1, id);

@@ -72,6 +72,8 @@ public:
     std::optional<ItemRecord> readItemSummary(qint64 id, qint64* folderId = nullptr,
                                               int* attachmentCount = nullptr);
     QString readItemBody(qint64 id);
+    // The body and the headers together, in one statement.
+    std::pair<QString, std::optional<QString>> readItemTexts(qint64 id);
     std::optional<QString> readItemHeaders(qint64 id);
     std::optional<qint64> itemFolder(qint64 id);
     int attachmentCount(qint64 id);

@@ -278,6 +278,21 @@ TEST_F(StoreOperationsTest, ItemValuesAndStates) {
     EXPECT_TRUE(saved.sent);
 }
 
+// The body and the headers are read together; a body written before that keeps its value.
+TEST_F(StoreOperationsTest, ABodyWrittenBeforeTheTextsAreReadKeepsItsValue) {
+    CStoreItem first = itemAt(CItemCollection(m_inbox.GetItemCollection()), 1);
+    COleDispatchDriver(first).InvokeHelper(0xB, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr,
+                                           {VARIANT::fromBstr(QStringLiteral("new body"))});
+    IUnknown* message = first.GetMapiMessage(); // reads the headers
+    ASSERT_NE(message, nullptr);
+    message->Release();
+    EXPECT_EQ(first.GetText(), QStringLiteral("new body"));
+    first.Commit();
+    const SampleItem saved = folderIn(snapshot(), QStringLiteral("Inbox")).items[0];
+    EXPECT_EQ(saved.body, QStringLiteral("new body"));
+    EXPECT_EQ(saved.transportHeaders, QStringLiteral("Received: by mx\r\n"));
+}
+
 // The count comes with the item's row; a commit that replaces the attachments changes it.
 TEST_F(StoreOperationsTest, AttachmentCountFollowsTheAttachmentsACommitSaves) {
     const CItemCollection items(m_inbox.GetItemCollection());

@@ -28,10 +28,10 @@ VARIANT ItemCollectionObject::itemAt(const CallArgs& args) {
     const qint64 id = m_itemIds[index - 1];
     qint64 folderId = 0;
     int attachmentCount = 0;
-    auto summary = m_store->database().readItemSummary(id, &folderId, &attachmentCount);
-    if (!summary)
+    auto values = m_store->database().readItem(id, &folderId, &attachmentCount);
+    if (!values)
         throw StoreError(QStringLiteral("The item at index %1 no longer exists.").arg(index));
-    return NewObjectResult<ItemObject>(m_store, id, folderId, std::move(summary), attachmentCount);
+    return NewObjectResult<ItemObject>(m_store, id, folderId, std::move(values), attachmentCount);
 }
 
 VARIANT ItemCollectionObject::createItem(const CallArgs& args) {

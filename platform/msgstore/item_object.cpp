@@ -70,8 +70,7 @@ ItemObject::ItemObject(StoreContextPtr store, qint64 itemId, qint64 folderId,
       m_values(std::move(summary)), m_attachmentCount(attachmentCount) {}
 
 ItemObject::ItemObject(StoreContextPtr store, qint64 folderId, const QString& messageClass)
-    : m_store(std::move(store)), m_folderId(folderId), m_values(ItemRecord{}), m_bodyLoaded(true),
-      m_headersLoaded(true), m_changed(true) {
+    : m_store(std::move(store)), m_folderId(folderId), m_values(ItemRecord{}), m_changed(true) {
     m_values->messageClass = messageClass;
 }
 
@@ -85,7 +84,7 @@ ItemRecord& ItemObject::values() {
     StoreDatabase& store = database();
     if (!m_values) {
         int attachmentCount = 0;
-        m_values = store.readItemSummary(m_itemId, nullptr, &attachmentCount);
+        m_values = store.readItem(m_itemId, nullptr, &attachmentCount);
         if (!m_values)
             throw itemGone();
         m_attachmentCount = attachmentCount;
@@ -94,34 +93,11 @@ ItemRecord& ItemObject::values() {
 }
 
 const QString& ItemObject::body() {
-    ItemRecord& record = values();
-    if (!m_bodyLoaded)
-        loadTexts(record);
-    return record.body;
+    return values().body;
 }
 
 const std::optional<QString>& ItemObject::headers() {
-    ItemRecord& record = values();
-    if (!m_headersLoaded)
-        loadTexts(record);
-    return record.transportHeaders;
-}
-
-// A key over the whole item asks for both texts; one statement for the two costs about half
-// of two. A text written since the item was read keeps its new value.
-void ItemObject::loadTexts(ItemRecord& record) {
-    auto [body, headers] = database().readItemTexts(m_itemId);
-    if (!m_bodyLoaded)
-        record.body = std::move(body);
-    if (!m_headersLoaded)
-        record.transportHeaders = std::move(headers);
-    m_bodyLoaded = m_headersLoaded = true;
-}
-
-ItemRecord& ItemObject::fullValues() {
-    body();
-    headers();
-    return values();
+    return values().transportHeaders;
 }
 
 std::vector<AttachmentRecord> ItemObject::currentAttachments() {
@@ -167,7 +143,6 @@ VARIANT ItemObject::getBody(const CallArgs&) {
 
 VARIANT ItemObject::setBody(const CallArgs& args) {
     values().body = args.text(0);
-    m_bodyLoaded = true;
     markChanged();
     return {};
 }
@@ -206,14 +181,14 @@ VARIANT ItemObject::copyInto(const CallArgs& args) {
     if (target == nullptr)
         throw StoreError(QStringLiteral("No target was given for the copy."));
     if (auto* folder = targetOf<FolderObject>(target)) {
-        const ItemRecord copy = fullValues();
+        const ItemRecord copy = values();
         const auto attachments = currentAttachments();
         folder->store()->database().insertItem(folder->folderId(), copy, attachments);
         return {};
     }
     if (auto* item = targetOf<ItemObject>(target)) {
         if (item != this)
-            item->takeCopyOf(fullValues(), currentAttachments());
+            item->takeCopyOf(values(), currentAttachments());
         return {};
     }
     throw StoreError(QStringLiteral("An item can be copied only into a folder or an item."));
@@ -222,8 +197,6 @@ VARIANT ItemObject::copyInto(const CallArgs& args) {
 void ItemObject::takeCopyOf(ItemRecord values, std::vector<AttachmentRecord> attachments) {
     database();
     m_values = std::move(values);
-    m_bodyLoaded = true;
-    m_headersLoaded = true;
     m_pendingAttachments = std::move(attachments);
     markChanged();
 }
@@ -246,7 +219,7 @@ VARIANT ItemObject::moveInto(const CallArgs& args) {
     }
     StoreDatabase& targetStore = folder->store()->database();
     const qint64 copyId =
-        targetStore.insertItem(folder->folderId(), fullValues(), currentAttachments());
+        targetStore.insertItem(folder->folderId(), values(), currentAttachments());
     try {
         store.deleteItem(m_itemId);
     } catch (const StoreError&) {
@@ -287,7 +260,7 @@ VARIANT ItemObject::commit(const CallArgs&) {
     StoreDatabase& store = database();
     if (!m_changed && !m_pendingAttachments)
         return {};
-    const ItemRecord& record = fullValues();
+    const ItemRecord& record = values();
     if (isSaved())
         store.updateItem(m_itemId, record, m_pendingAttachments ? &*m_pendingAttachments : nullptr);
     else

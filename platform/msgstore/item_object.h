@@ -1,9 +1,10 @@
 #pragma once
 // One item. Property writes, and a new item made in a collection, stay in memory until
 // Commit writes them in one transaction; remove, move and copy into a folder are each one
-// transaction of their own. An item's row, but for its two large texts, is read in one statement
-// with its number of attachments; the body and the headers, in one more, when the first of
-// them is asked for. Attachments themselves are read only when the item is copied or moved.
+// transaction of their own. An item's whole row, texts included, is read in one statement with
+// its number of attachments when it is fetched: a scan asks each item for several of its
+// values, and a statement costs more than the columns it reads. Attachments themselves are read
+// only when the item is copied or moved.
 
 #include "platform/msgstore/automation_object.h"
 #include "platform/msgstore/store_context.h"
@@ -66,8 +67,6 @@ private:
     ItemRecord& values();
     const QString& body();
     const std::optional<QString>& headers();
-    void loadTexts(ItemRecord& record);
-    ItemRecord& fullValues();
     std::vector<AttachmentRecord> currentAttachments();
     void markChanged() { m_changed = true; }
     // Takes every value and attachment of another item, to be saved at Commit.
@@ -79,8 +78,6 @@ private:
     bool m_removed = false;
     std::optional<ItemRecord> m_values;
     std::optional<int> m_attachmentCount; // as saved
-    bool m_bodyLoaded = false;
-    bool m_headersLoaded = false;
     bool m_changed = false;
     std::optional<std::vector<AttachmentRecord>> m_pendingAttachments;
 };

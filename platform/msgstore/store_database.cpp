@@ -495,11 +495,11 @@ std::vector<qint64> StoreDatabase::itemIds(qint64 folderId) {
     return ids;
 }
 
-std::optional<ItemRecord> StoreDatabase::readItemSummary(qint64 id, qint64* folderId,
-                                                         int* attachmentCount) {
+std::optional<ItemRecord> StoreDatabase::readItem(qint64 id, qint64* folderId,
+                                                  int* attachmentCount) {
     auto query = statement(
         "SELECT message_class, subject, sender_email, sender_name, receiver_names, sent_time, "
-        "received_time, expiry_time, flag_state, unread, sent, folder_id, "
+        "received_time, expiry_time, flag_state, unread, sent, body, transport_headers, folder_id, "
         "(SELECT COUNT(*) FROM attachments WHERE item_id = items.id) FROM items WHERE id = ?");
     query->bind(1, id);
     if (!query->step())
@@ -516,35 +516,13 @@ std::optional<ItemRecord> StoreDatabase::readItemSummary(qint64 id, qint64* fold
     item.flagState = static_cast<LONG>(query->integer(8));
     item.unread = query->integer(9) != 0;
     item.sent = query->integer(10) != 0;
+    item.body = query->text(11);
+    item.transportHeaders = query->optionalText(12);
     if (folderId != nullptr)
-        *folderId = query->integer(11);
+        *folderId = query->integer(13);
     if (attachmentCount != nullptr)
-        *attachmentCount = static_cast<int>(query->integer(12));
+        *attachmentCount = static_cast<int>(query->integer(14));
     return item;
-}
-
-std::pair<QString, std::optional<QString>> StoreDatabase::readItemTexts(qint64 id) {
-    auto query = statement("SELECT body, transport_headers FROM items WHERE id = ?");
-    query->bind(1, id);
-    if (!query->step())
-        throw StoreError(QStringLiteral("The item no longer exists."));
-    return {query->text(0), query->optionalText(1)};
-}
-
-QString StoreDatabase::readItemBody(qint64 id) {
-    auto query = statement("SELECT body FROM items WHERE id = ?");
-    query->bind(1, id);
-    if (!query->step())
-        throw StoreError(QStringLiteral("The item no longer exists."));
-    return query->text(0);
-}
-
-std::optional<QString> StoreDatabase::readItemHeaders(qint64 id) {
-    auto query = statement("SELECT transport_headers FROM items WHERE id = ?");
-    query->bind(1, id);
-    if (!query->step())
-        throw StoreError(QStringLiteral("The item no longer exists."));
-    return query->optionalText(0);
 }
 
 std::optional<qint64> StoreDatabase::itemFolder(qint64 id) {

@@ -67,14 +67,11 @@ public:
     std::optional<qint64> folderByPath(const QString& path);
 
     std::vector<qint64> itemIds(qint64 folderId);
-    // Every value but the body and the headers, which are read only when asked for; with the
-    // item's folder and its number of attachments when asked, from the same statement.
-    std::optional<ItemRecord> readItemSummary(qint64 id, qint64* folderId = nullptr,
-                                              int* attachmentCount = nullptr);
-    QString readItemBody(qint64 id);
-    // The body and the headers together, in one statement.
-    std::pair<QString, std::optional<QString>> readItemTexts(qint64 id);
-    std::optional<QString> readItemHeaders(qint64 id);
+    // Every value of the item, with its folder and its number of attachments when asked, in one
+    // statement: a scan asks for several values of each item it fetches, and each statement
+    // costs more than the columns it reads.
+    std::optional<ItemRecord> readItem(qint64 id, qint64* folderId = nullptr,
+                                       int* attachmentCount = nullptr);
     std::optional<qint64> itemFolder(qint64 id);
     int attachmentCount(qint64 id);
     std::vector<AttachmentRecord> readAttachments(qint64 id);

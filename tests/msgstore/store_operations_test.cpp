@@ -278,7 +278,7 @@ TEST_F(StoreOperationsTest, ItemValuesAndStates) {
     EXPECT_TRUE(saved.sent);
 }
 
-// The body and the headers are read together; a body written before that keeps its value.
+// A body written before the headers are asked for keeps its value; the headers stay as saved.
 TEST_F(StoreOperationsTest, ABodyWrittenBeforeTheTextsAreReadKeepsItsValue) {
     CStoreItem first = itemAt(CItemCollection(m_inbox.GetItemCollection()), 1);
     COleDispatchDriver(first).InvokeHelper(0xB, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr,

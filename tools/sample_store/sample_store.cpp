@@ -17,9 +17,7 @@ SampleFolder readFolder(StoreDatabase& database, const FolderRecord& record) {
     folder.itemClass = record.itemClass;
     for (const qint64 id : database.itemIds(record.id)) {
         SampleItem item;
-        static_cast<ItemRecord&>(item) = database.readItemSummary(id).value_or(ItemRecord{});
-        item.body = database.readItemBody(id);
-        item.transportHeaders = database.readItemHeaders(id);
+        static_cast<ItemRecord&>(item) = database.readItem(id).value_or(ItemRecord{});
         item.attachments = database.readAttachments(id);
         item.id = id;
         folder.items.push_back(std::move(item));

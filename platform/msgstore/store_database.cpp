@@ -228,7 +228,7 @@ QString readOnlyName(const QString& path) {
 
 constexpr int kReadOnlyFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 constexpr int kReadWriteFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-// Instructions a statement may run per byte of the file: SQLite's quick check, the longest
+// Instructions a statement may run per byte of the file: SQLite's integrity check, the longest
 // statement of ours, runs about one for every 30 bytes.
 constexpr qint64 kInstructionsPerByte = 1;
 

@@ -87,6 +87,15 @@ void removeWithCompanions(const QString& path) {
     QFile::remove(path);
 }
 
+// A -wal, -shm or journal at a path where no file stands belongs to no store (a run was killed
+// while it wrote a file that was deleted since); SQLite would take it for a new file's own.
+void removeOrphanedCompanions(const QString& path) {
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        return;
+    for (const char* suffix : kScratchCompanions)
+        QFile::remove(path + QLatin1StringView(suffix));
+}
+
 bool processRuns(qint64 pid) {
     return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
 }
@@ -191,7 +200,14 @@ StoreDatabase::StoreDatabase(Key, const QString& path, const QString& connection
     : m_path(path), m_lock(std::move(lock)), m_connection(connectionName, openFlags),
       m_readOnly((openFlags & SQLITE_OPEN_READONLY) != 0) {}
 
-StoreDatabase::~StoreDatabase() = default;
+// Closing the last connection checkpoints the log into the file and removes the -wal and -shm
+// by their names beside the path. Once the path names another file, or none, those names are
+// no longer this file's to use: its own side files are taken away first, and SQLite, seeing
+// the file moved, then closes without a checkpoint or a removal.
+StoreDatabase::~StoreDatabase() {
+    if (m_lock && !m_readOnly && !m_lock->stillAtPath())
+        m_lock->letGoOfPath();
+}
 
 std::optional<QString> StoreDatabase::checkStoreFile(const QString& path) {
     const QFileInfo info(path);
@@ -272,6 +288,8 @@ std::unique_ptr<StoreDatabase> StoreDatabase::openLocked(const QString& path,
     store->m_connection.limitStatements(QFileInfo(path).size() * kInstructionsPerByte);
     store->configureConnection();
     store->readStoreHeader();
+    if (!readOnly)
+        store->m_lock->noteSideFiles();
     return store;
 }
 
@@ -321,6 +339,7 @@ StoreDatabase::create(const QString& path, const QString& displayName, bool with
         draft.m_connection.execute("PRAGMA journal_mode = WAL");
     }
     scratch.release();
+    removeOrphanedCompanions(path);
     if (!renameWithoutReplacing(scratch.path(), path))
         throw StoreError(QStringLiteral("Cannot create the store \"%1\": %2")
                              .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
@@ -365,16 +384,30 @@ void StoreDatabase::runInTransaction(const std::function<void()>& work) {
         work();
         return;
     }
+    if (m_lock && m_lock->lost())
+        throw StoreError(kStoreReplaced);
     SqliteTransaction transaction(m_connection);
     m_inTransaction = true;
     try {
         work();
-        transaction.commit();
+        commitWhileInPlace(transaction);
     } catch (...) {
         m_inTransaction = false;
         throw;
     }
     m_inTransaction = false;
+}
+
+// A change is committed only to the file that the path still names: committed to a file that
+// was replaced, it would be lost with that file while the run counted it as made, and its
+// log, named after the path, would stand beside the new file.
+void StoreDatabase::commitWhileInPlace(SqliteTransaction& transaction) {
+    if (m_lock && !m_lock->stillAtPath()) {
+        transaction.rollback();
+        m_lock->letGoOfPath();
+        throw StoreError(kStoreReplaced);
+    }
+    transaction.commit();
 }
 
 QString StoreDatabase::displayName() {

@@ -75,8 +75,12 @@ StoreFileLock::StoreFileLock(Key, const QString& path, int fd, bool writable, de
       m_companionsBefore(presentCompanions(path)) {}
 
 StoreFileLock::~StoreFileLock() {
-    // Once the path names another file, what stands beside it is that file's.
-    if ((!m_writable || !m_verified) && stillAtPath())
+    // Once the path names another file, what stands beside it is that file's; only this
+    // file's own -wal and -shm are taken away, should SQLite have left them on closing (the
+    // file was moved while its last connection closed).
+    if (!stillAtPath())
+        letGoOfPath();
+    else if (!m_writable || !m_verified)
         removeNewCompanions();
     ::close(m_fd);
     const std::lock_guard guard(registryMutex);
@@ -94,8 +98,8 @@ std::shared_ptr<StoreFileLock> StoreFileLock::acquire(const QString& path) {
         throw failed();
     const FileKey key{info.st_dev, info.st_ino};
 
-    std::unique_lock guard(registryMutex);
     letGoOfFilesMovedFrom(path, key);
+    std::unique_lock guard(registryMutex);
     // A holder of this process that is just letting go still has its descriptor, and with it
     // the lock: wait the moment until it has closed.
     for (auto found = registry().find(key); found != registry().end();
@@ -136,14 +140,21 @@ std::shared_ptr<StoreFileLock> StoreFileLock::acquire(const QString& path) {
 
 // A file of this process that another program replaced at `path` (now naming the file `key`)
 // is let go of before the new file is opened: its -wal and -shm, named after the path, would
-// otherwise be taken for the new file's own.
+// otherwise be taken for the new file's own. The locks found are let go of, and released,
+// outside the registry's mutex, which a last release takes again.
 void StoreFileLock::letGoOfFilesMovedFrom(const QString& path, const FileKey& key) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    for (const auto& [heldKey, weak] : registry()) {
-        const auto held = weak.lock();
-        if (heldKey != key && held && QFileInfo(held->m_path).absoluteFilePath() == absolute)
-            held->letGoOfPath();
+    std::vector<std::shared_ptr<StoreFileLock>> moved;
+    {
+        const std::lock_guard guard(registryMutex);
+        for (const auto& [heldKey, weak] : registry()) {
+            auto held = weak.lock();
+            if (heldKey != key && held && QFileInfo(held->m_path).absoluteFilePath() == absolute)
+                moved.push_back(std::move(held));
+        }
     }
+    for (const auto& lock : moved)
+        lock->letGoOfPath();
 }
 
 std::shared_ptr<StoreFileLock> StoreFileLock::heldHere(const QString& path) {

@@ -76,13 +76,14 @@ bool renameWithoutReplacing(const QString& from, const QString& to) {
 
 constexpr QLatin1StringView kScratchPrefix(".vt-store-");
 constexpr QLatin1StringView kScratchSuffix(".tmp");
-constexpr const char* kScratchCompanions[] = {"-journal", "-wal", "-shm"};
+// What SQLite keeps beside a database file: its rollback journal, or its log and shared index.
+constexpr const char* kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 // A scratch file nobody holds that is older than this is stale even if a process of the
 // number in its name runs: that number has been given to another process since.
 constexpr std::chrono::minutes kScratchAgeLimit{1};
 
 void removeWithCompanions(const QString& path) {
-    for (const char* suffix : kScratchCompanions)
+    for (const char* suffix : kCompanionSuffixes)
         QFile::remove(path + QLatin1StringView(suffix));
     QFile::remove(path);
 }
@@ -92,7 +93,7 @@ void removeWithCompanions(const QString& path) {
 void removeOrphanedCompanions(const QString& path) {
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
         return;
-    for (const char* suffix : kScratchCompanions)
+    for (const char* suffix : kCompanionSuffixes)
         QFile::remove(path + QLatin1StringView(suffix));
 }
 

@@ -20,10 +20,22 @@ KeyDigest KeyDigest::FromKey(const DuplicateKey& key) {
     return digest;
 }
 
-std::pair<CSeenKeyMap::iterator, bool> CSeenKeyMap::emplace(const DuplicateKey& key, int nIndex) {
+ItemIdentity ItemIdentity::FromEntryId(const QString& strEntryId) {
+    ItemIdentity identity;
+    if (strEntryId.isEmpty())
+        return identity;
+    // A fixed seed: the digest must not change while a run keeps it.
+    const auto digest = static_cast<std::uint64_t>(qHash(strEntryId, std::size_t{0}));
+    identity.m_halves = {static_cast<std::uint32_t>(digest),
+                         static_cast<std::uint32_t>(digest >> 32)};
+    return identity;
+}
+
+std::pair<CSeenKeyMap::iterator, bool> CSeenKeyMap::emplace(const DuplicateKey& key, int nIndex,
+                                                            ItemIdentity identity) {
     const KeyDigest digest = KeyDigest::FromKey(key);
     const iterator found = m_keys.find(digest);
     if (found != m_keys.end())
         return {found, false};
-    return {m_keys.emplace(digest, nIndex), true};
+    return {m_keys.emplace(digest, FirstOccurrence{nIndex, identity}), true};
 }

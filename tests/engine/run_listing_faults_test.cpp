@@ -81,9 +81,9 @@ TEST_F(RunListingFaultsTest, AnItemListedTwiceIsNeverItsOwnDuplicate) {
 }
 
 // A folder named "a\b" beside a folder "a" that holds "b": both have the full path
-// "\\Mail\a\b", which leads to only one of them. The other is counted as left out, in place
-// by the folder listing and in a new store by the tree copy, and the run ends with errors;
-// each of the two keeps at least the first of its items.
+// "\\Mail\a\b", which leads to only one of them. The other, with the folder below it, is
+// counted as left out, in place by the folder listing and in a new store by the tree copy,
+// and the run ends with errors; each of the two keeps at least the first of its items.
 TEST_F(RunListingFaultsTest, FoldersSharingAFullPathAreNeverReportedAsDone) {
     SampleStore store = TwoFolderStore(QStringLiteral("Mail"), {}, {});
     SampleFolder a{QStringLiteral("a"), QStringLiteral("IPM.Note"), {}, {}};
@@ -92,20 +92,22 @@ TEST_F(RunListingFaultsTest, FoldersSharingAFullPathAreNeverReportedAsDone) {
                             {MailWithBody("P", "p1"), MailWithBody("P", "p2")},
                             {}});
     store.top.subFolders.push_back(std::move(a));
-    store.top.subFolders.push_back({QStringLiteral("a\\b"),
-                                    QStringLiteral("IPM.Note"),
-                                    {MailWithBody("Q", "q1"), MailWithBody("Q", "q2")},
-                                    {}});
+    SampleFolder named{QStringLiteral("a\\b"),
+                       QStringLiteral("IPM.Note"),
+                       {MailWithBody("Q", "q1"), MailWithBody("Q", "q2")},
+                       {}};
+    named.subFolders.push_back({QStringLiteral("c"), QStringLiteral("IPM.Note"), {}, {}});
+    store.top.subFolders.push_back(std::move(named));
     const struct {
         const char* what;
         int nOutputMode;
         QString line;
     } cases[] = {
         {"in place", 2,
-         QStringLiteral("Folders that could not be processed in this pst file: 1 (") + kNotReached +
+         QStringLiteral("Folders that could not be processed in this pst file: 2 (") + kNotReached +
              QLatin1Char(')')},
         {"new store", 1,
-         QStringLiteral("Folders that could not be copied to destination pst file: 1 (") +
+         QStringLiteral("Folders that could not be copied to destination pst file: 2 (") +
              kNotReached + QLatin1Char(')')},
     };
     theApp.m_nAction = ActionDeletePermanently;

@@ -24,10 +24,10 @@ ItemIdentity ItemIdentity::FromEntryId(const QString& strEntryId) {
     ItemIdentity identity;
     if (strEntryId.isEmpty())
         return identity;
-    // A fixed seed: the digest must not change while a run keeps it.
-    const auto digest = static_cast<std::uint64_t>(qHash(strEntryId, std::size_t{0}));
-    identity.m_halves = {static_cast<std::uint32_t>(digest),
-                         static_cast<std::uint32_t>(digest >> 32)};
+    // A fixed seed: the digest must not change while a run keeps it. The halves of the hash
+    // are folded so that every bit of it counts.
+    const auto hash = static_cast<std::uint64_t>(qHash(strEntryId, std::size_t{0}));
+    identity.m_nDigest = static_cast<std::uint32_t>(hash ^ (hash >> 32));
     return identity;
 }
 

@@ -28,11 +28,12 @@ struct KeyDigest {
     }
 };
 
-// What tells one item of a store from every other: a 64-bit digest of its entry id, kept
-// in two halves so that it adds no padding beside the key's bytes. A store that gives no
-// entry id gives no identity, and an item without one is never taken for another listing of
-// an item. Two different entry ids give equal digests about once in 2^64 pairs; such an item
-// would only be left as it is and reported.
+// What tells one item of a store from every other, as a run keeps it beside each key: a
+// 32-bit digest of its entry id, small enough that a key with its first occurrence still fits
+// in some 45 bytes. A store that gives no entry id gives no identity, and an item without one
+// is never taken for another listing of an item. Two different entry ids give equal digests
+// about once in 2^32 pairs; a real duplicate so met is left as it is and reported, never
+// changed by mistake.
 class ItemIdentity {
 public:
     ItemIdentity() = default;
@@ -40,13 +41,11 @@ public:
 
     // Both name the same item of the store.
     bool IsSameItem(const ItemIdentity& other) const {
-        return IsKnown() && m_halves == other.m_halves;
+        return m_nDigest != 0 && m_nDigest == other.m_nDigest;
     }
 
 private:
-    bool IsKnown() const { return m_halves != std::array<std::uint32_t, 2>{}; }
-
-    std::array<std::uint32_t, 2> m_halves{};
+    std::uint32_t m_nDigest = 0;
 };
 
 // The first item seen with a key.

@@ -179,9 +179,7 @@ VARIANT ItemObject::mapiMessage(const CallArgs&) {
 // not saved yet.
 VARIANT ItemObject::entryId(const CallArgs&) {
     database();
-    return VARIANT::fromBstr(
-        isSaved() ? QStringLiteral("%1").arg(m_itemId, 16, 16, QLatin1Char('0')).toUpper()
-                  : QString());
+    return VARIANT::fromBstr(isSaved() ? QString::number(m_itemId, 16) : QString());
 }
 
 // Onto a folder: a saved copy, attachments included. Onto an item: that item takes every

@@ -228,6 +228,34 @@ TEST_F(RunFailuresTest, TreeCopyRaisingFollowsTheVariantsRules) {
                                     {out + QStringLiteral("two.pst"), QStringLiteral("Two")}}));
 }
 
+// A store call raises while the second of four items is copied into the new store. The
+// folder's scan ends there without its closing line, and its failure line counts that item
+// and the two after it, which were never looked at.
+TEST_F(RunFailuresTest, ARaisedFailureCountsEveryItemItLeft) {
+    const QString path =
+        WriteStoreFile(QStringLiteral("src/mail.pst"),
+                       TwoFolderStore(QStringLiteral("Mail"),
+                                      {Mail(QStringLiteral("A")), Mail(QStringLiteral("B")),
+                                       Mail(QStringLiteral("C")), Mail(QStringLiteral("D"))},
+                                      {}));
+    SelectSingleFile(path, QStringLiteral("Mail"), {QStringLiteral("Inbox")});
+    UseOutputFolder();
+    constexpr DISPID kCopiedFlagA = 0x38;
+    auto nReads = std::make_shared<std::atomic<int>>(0);
+    ScopedServiceChange service;
+    service.RaiseOn([nReads](DISPID dispid, WORD flags, const DISPPARAMS&) {
+        return dispid == kCopiedFlagA && (flags & DISPATCH_PROPERTYGET) != 0 && ++*nReads == 2;
+    });
+
+    RunAndWait();
+
+    ExpectEndWithErrors({QStringLiteral("Total number of emails in folder: 4"),
+                         QStringLiteral("Saving email:  [1/4]"),
+                         kNotProcessed + QStringLiteral("3 (the store service raised)")});
+    EXPECT_EQ(SubjectsIn(Snapshot(PathIn(QStringLiteral("out/mail.pst"))), QStringLiteral("Inbox")),
+              QStringList{QStringLiteral("A")});
+}
+
 // A file that is no store, and a listed file that has gone since, are named in the report and
 // the log; the first stays unchanged, no store appears in place of the second, the other files
 // are still processed, and the run does not claim success. A new-store run leaves no output

@@ -22,8 +22,6 @@ public:
     // Counts the item as not processed when a store call failed since it started, once;
     // true when it failed.
     bool CountItemIfFailed();
-    // Counts items that could not be processed.
-    void CountItems(int nItems);
     // A repeat that is the very item that holds the key's first occurrence, listed again, is
     // counted as not processed: it is no duplicate, and no action may touch it. True then.
     bool CountItemIfListedBefore(const FirstOccurrence& first, const ItemIdentity& identity);
@@ -37,6 +35,9 @@ public:
     QString Line() const;
 
 private:
+    // Counts items that could not be processed.
+    void CountItems(int nItems);
+
     int m_nFailuresAtItemStart = 0;
     quint32 m_nItemInHand = 0; // 0 before the first item
     bool m_bItemCounted = false;

@@ -5,6 +5,7 @@
 
 #include "app/pages/velmora_duplicate_information_dlg4.h"
 #include "app/tessarine_app.h"
+#include "engine/store/store_failures.h"
 #include "engine/store/store_objects.h"
 
 #include <array>
@@ -12,24 +13,50 @@
 
 namespace {
 
+const QString kNotReachedText = QStringLiteral("The folder cannot be reached by its full path.");
+
 LONG FolderItemCount(const CStoreFolder& folder) {
     const CItemCollection items(folder.GetItemCollection());
     return items.GetCount();
 }
 
+// A folder whose full path the walk has entered before cannot be reached by that path: two
+// folders can share one (a folder named "a\b" beside a folder "a" that holds "b"), and a
+// folder listed below itself repeats its own. The path leads to the other folder, so this one
+// and every folder below it are left out; the number left out, for the walk to report.
+int CountFoldersNotReached(const CStoreFolder& folder, EnteredFolders& entered) {
+    RecordStoreFailure(kNotReachedText);
+    int nFolders = 1;
+    const CFolderCollection subFolders(folder.GetSubFolderCollection());
+    const LONG count = subFolders.GetCount();
+    for (LONG i = 1; i <= count && theApp.IsBusy() != 0; ++i) {
+        CStoreFolder subFolder(subFolders.FindFolder(VARIANT::fromI4(i)));
+        if (subFolder.m_lpDispatch != nullptr && EnterFolder(entered, subFolder.GetFullPath()))
+            nFolders += CountFoldersNotReached(subFolder, entered);
+        else
+            ++nFolders;
+    }
+    return nFolders;
+}
+
 // Lists the folders below `folder` in pre-order, each with its path and item count; a folder
-// met again is neither listed nor walked a second time.
+// met again is neither listed nor walked a second time. A folder that cannot be listed is
+// counted in the page's folders not listed.
 void ListFoldersBelow(CVelmoraDuplicateInformationDlg4& page, const CStoreFolder& folder,
                       EnteredFolders& entered) {
     const CFolderCollection subFolders(folder.GetSubFolderCollection());
     const LONG count = subFolders.GetCount();
     for (LONG i = 1; i <= count && theApp.IsBusy() != 0; ++i) {
         CStoreFolder subFolder(subFolders.FindFolder(VARIANT::fromI4(i)));
-        if (subFolder.m_lpDispatch == nullptr)
+        if (subFolder.m_lpDispatch == nullptr) {
+            ++page.m_nFoldersNotListed;
             continue;
+        }
         const QString path = subFolder.GetFullPath();
-        if (!EnterFolder(entered, path))
+        if (!EnterFolder(entered, path)) {
+            page.m_nFoldersNotListed += CountFoldersNotReached(subFolder, entered);
             continue;
+        }
         page.m_arrFolderPaths.append(path);
         page.m_nTotalItems += FolderItemCount(subFolder);
         ListFoldersBelow(page, subFolder, entered);
@@ -37,9 +64,9 @@ void ListFoldersBelow(CVelmoraDuplicateInformationDlg4& page, const CStoreFolder
 }
 
 // Makes the counterparts of the folders below `source` below `output`, entering each source
-// folder once.
+// folder once, and counts in `nNotCopied` the source folders left without a counterpart.
 void CopyFoldersBelow(const CStoreFolder& source, const CStoreFolder& output,
-                      EnteredFolders& entered) {
+                      EnteredFolders& entered, int& nNotCopied) {
     const CFolderCollection sourceSubFolders(source.GetSubFolderCollection());
     const LONG count = sourceSubFolders.GetCount();
     const CFolderCollection outputSubFolders(output.GetSubFolderCollection());
@@ -48,9 +75,14 @@ void CopyFoldersBelow(const CStoreFolder& source, const CStoreFolder& output,
         CStoreFolder sourceSubFolder(sourceSubFolders.FindFolder(VARIANT::fromI4(i)));
         // A folder the store did not deliver has no name to copy: making a nameless folder in
         // the output would only add a stray folder, and there is nothing below it to walk.
-        if (sourceSubFolder.m_lpDispatch == nullptr ||
-            !EnterFolder(entered, sourceSubFolder.GetFullPath()))
+        if (sourceSubFolder.m_lpDispatch == nullptr) {
+            ++nNotCopied;
             continue;
+        }
+        if (!EnterFolder(entered, sourceSubFolder.GetFullPath())) {
+            nNotCopied += CountFoldersNotReached(sourceSubFolder, entered);
+            continue;
+        }
         const QString name = sourceSubFolder.GetName();
 
         CStoreFolder counterpart(outputSubFolders.FindFolder(VARIANT::fromBstr(name)));
@@ -58,9 +90,11 @@ void CopyFoldersBelow(const CStoreFolder& source, const CStoreFolder& output,
             counterpart = CStoreFolder(outputSubFolders.CreateFolder(
                 name, OutputFolderClass(sourceSubFolder.GetItemClass())));
         }
+        if (counterpart.m_lpDispatch == nullptr)
+            ++nNotCopied;
         // Also with no counterpart: the walk goes on below and, finding no output folders
-        // there, creates nothing.
-        CopyFoldersBelow(sourceSubFolder, counterpart, entered);
+        // there, creates nothing and counts each folder it passes.
+        CopyFoldersBelow(sourceSubFolder, counterpart, entered, nNotCopied);
     }
 }
 
@@ -102,9 +136,15 @@ int CVelmoraDuplicateInformationDlg4::EnumerateFolders(CStoreFolder* pFolder, in
 
 void CVelmoraDuplicateInformationDlg4::CopyFolderTree(CStoreFolder* pSourceFolder,
                                                       CStoreFolder* pOutputFolder) {
+    m_nFoldersNotCopied = 0;
     if (pSourceFolder == nullptr || pOutputFolder == nullptr)
         return;
     EnteredFolders entered;
     EnterFolder(entered, pSourceFolder->GetFullPath());
-    CopyFoldersBelow(*pSourceFolder, *pOutputFolder, entered);
+    int nNotCopied = 0;
+    CopyFoldersBelow(*pSourceFolder, *pOutputFolder, entered, nNotCopied);
+    // Without an output store there was nothing to make folders in: the store that is missing
+    // is what gets reported, not each of its folders.
+    if (pOutputFolder->m_lpDispatch != nullptr)
+        m_nFoldersNotCopied = nNotCopied;
 }

@@ -55,6 +55,13 @@ ReportPos CReportLines::Replace(ReportPos from, ReportPos to, QStringView text) 
         nStart = nBreak + 1;
     }
 
+    if (nByteFrom == m_text.size()) {
+        // The run's lines arrive at the end: both buffers grow in place, as appending lets them.
+        m_text.append(bytes);
+        m_lineEnds.removeLast();
+        m_lineEnds.append(newEnds);
+        return PosAfter(from, text);
+    }
     m_text.replace(nByteFrom, nByteTo - nByteFrom, bytes);
     const qsizetype nShift = bytes.size() - (nByteTo - nByteFrom);
     if (nShift != 0) {

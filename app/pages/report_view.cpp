@@ -6,7 +6,6 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
@@ -45,6 +44,7 @@ CReportView::CReportView(QWidget* parent) : QAbstractScrollArea(parent) {
     });
     m_autoScroll.setInterval(kAutoScrollMs);
     connect(&m_autoScroll, &QTimer::timeout, this, &CReportView::ScrollTowardsPointer);
+    MeasureLatin1();
     UpdateScrollBars();
 }
 
@@ -178,9 +178,31 @@ void CReportView::MeasureLines(qsizetype nFirst, qsizetype nLast) {
     const QFontMetricsF metrics(font());
     qreal widest = m_nWidestLine;
     for (qsizetype nLine = nFirst; nLine <= nLast; ++nLine) {
-        widest = std::max(widest, metrics.horizontalAdvance(m_lines.Line(nLine)));
+        widest = std::max(widest, LineWidth(m_lines.Line(nLine), metrics));
     }
     m_nWidestLine = static_cast<int>(std::ceil(widest));
+}
+
+// A run writes a line for every item, and shaping each of them would cost the window more
+// than all else it does for the line. A line of Latin-1 letters is measured as the sum of its
+// letters' widths, which is never less than the line's drawn width: the font can only pull
+// letters closer together (kerning). Any other line is measured as it is drawn.
+qreal CReportView::LineWidth(const QString& line, const QFontMetricsF& metrics) const {
+    qreal width = 0;
+    for (const QChar ch : line) {
+        if (ch.unicode() < 0x20 || ch.unicode() >= m_latin1Widths.size()) {
+            return metrics.horizontalAdvance(line);
+        }
+        width += m_latin1Widths[ch.unicode()];
+    }
+    return width;
+}
+
+void CReportView::MeasureLatin1() {
+    const QFontMetricsF metrics(font());
+    for (std::size_t nCode = 0; nCode < m_latin1Widths.size(); ++nCode) {
+        m_latin1Widths[nCode] = metrics.horizontalAdvance(QChar(static_cast<char16_t>(nCode)));
+    }
 }
 
 // ---- Positions ------------------------------------------------------------------------------
@@ -644,6 +666,7 @@ void CReportView::resizeEvent(QResizeEvent* event) {
 void CReportView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        MeasureLatin1();
         m_nWidestLine = 0;
         MeasureLines(0, m_lines.LineCount() - 1);
         UpdateScrollBars();

@@ -13,7 +13,9 @@
 
 #include <QAbstractScrollArea>
 #include <QTimer>
+#include <array>
 
+class QFontMetricsF;
 class QMenu;
 class QTextLayout;
 
@@ -90,6 +92,8 @@ private:
     void TakeBack(QList<Edit>& taken, QList<Edit>& kept, bool bUndo);
     void ShowEdit(ReportPos from);
     void MeasureLines(qsizetype nFirst, qsizetype nLast);
+    qreal LineWidth(const QString& line, const QFontMetricsF& metrics) const;
+    void MeasureLatin1();
     void LayOutLine(QTextLayout& layout, qsizetype nLine) const;
     qreal ColumnX(qsizetype nLine, qsizetype nColumn) const;
     int LineHeight() const;
@@ -103,7 +107,8 @@ private:
     CReportLines m_lines;
     ReportPos m_caret;
     ReportPos m_anchor;
-    int m_nWidestLine = 0;  // pixels
+    int m_nWidestLine = 0; // pixels
+    std::array<qreal, 256> m_latin1Widths{};
     int m_nPreferredX = -1; // where Up and Down keep the caret, while they repeat
     QList<Edit> m_undo;
     QList<Edit> m_redo;

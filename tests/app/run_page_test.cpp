@@ -232,21 +232,25 @@ TEST_F(RunPage, ReportLinesFromAWorkerArriveInOrder) {
 TEST_F(RunPage, ReportKeepsEveryLineOfABatchAndScrollsToTheEndOfTheWidestInPixels) {
     OpenPage();
     CReportView& report = *page->m_ctrlReport;
-    report.clear();
-    // The widest line has fewer characters than the others, and it is far from the lines on
-    // screen both before and after the batch.
+    // The widest line, of Latin-1 letters or of others, has fewer characters than the rest, and
+    // it is far from the lines on screen both before and after its batch.
     const QString narrow(150, QChar(u'i'));
-    const QString wide(100, QChar(u'W'));
-    QStringList batch(100, narrow);
-    batch << wide << QStringList(100, narrow);
-    page->AppendReportLine(batch.join('\n'));
-    page->AppendReportLine("");
-    EXPECT_EQ(page->GetReportText(), batch.join("\r\n") + "\r\n\r\n");
-    EXPECT_EQ(report.Lines().LineCount(), 203);
-    const int nWideWidth = report.fontMetrics().horizontalAdvance(wide);
-    ASSERT_GT(nWideWidth, report.fontMetrics().horizontalAdvance(narrow));
-    const QScrollBar* bar = report.horizontalScrollBar();
-    EXPECT_GE(bar->maximum() + report.viewport()->width(), nWideWidth);
+    for (const QChar wideLetter : {QChar(u'W'), QChar(u'\u03A9')}) {
+        SCOPED_TRACE(QString(wideLetter).toStdString());
+        report.clear();
+        const QString wide(100, wideLetter);
+        QStringList batch(100, narrow);
+        batch << wide << QStringList(100, narrow);
+        page->AppendReportLine(batch.join('\n'));
+        page->AppendReportLine("");
+        EXPECT_EQ(page->GetReportText(), batch.join("\r\n") + "\r\n\r\n");
+        EXPECT_EQ(report.Lines().LineCount(), 203);
+        const int nWideWidth = report.fontMetrics().horizontalAdvance(wide);
+        ASSERT_GT(nWideWidth, report.viewport()->width());
+        ASSERT_GT(nWideWidth, report.fontMetrics().horizontalAdvance(narrow));
+        const QScrollBar* bar = report.horizontalScrollBar();
+        EXPECT_GE(bar->maximum() + report.viewport()->width(), nWideWidth);
+    }
 }
 
 // The report is an edit the user works in: the caret, selection by keys and by the mouse,

@@ -3,11 +3,11 @@
 // selects with the mouse or with Shift and the movement keys, copies, cuts, pastes, types and
 // deletes, and undoes those edits; a run appends its lines at the end.
 //
-// A plain text edit of the toolkit keeps a layout and some two hundred bytes of bookkeeping
-// for every line, which a run of a million items cannot afford. This edit keeps each line as
-// its bytes and lays out only the lines on screen, so adding lines costs the same whether the
-// report holds ten or a million. The pixel width of every line is measured once as it arrives,
-// and the horizontal range reaches the end of the widest line there has been.
+// A plain text edit of the toolkit keeps some two hundred bytes of bookkeeping for every line,
+// and a layout for every line it has once shown, which a run of a million items cannot afford. This
+// edit keeps each line as its bytes and lays out only the lines on screen, so adding lines costs
+// the same whether the report holds ten or a million. The pixel width of every line is measured
+// once as it arrives, and the horizontal range reaches the end of the widest line there has been.
 
 #include "app/pages/report_lines.h"
 
@@ -36,7 +36,7 @@ public:
     ReportPos CaretPos() const { return m_caret; }
     bool HasSelection() const { return m_anchor != m_caret; }
     QString SelectedText() const;
-    // Where the caret and the end of a line stand in the viewport.
+    // The caret's rectangle, and the top left of a place in the text, in the viewport.
     QRect CaretRect() const;
     QPoint PointOf(ReportPos pos) const;
     QMenu* CreateContextMenu();

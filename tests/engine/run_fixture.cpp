@@ -236,7 +236,7 @@ void RunTest::StopWhenReportShows(const QString& text, PromptAnswer answer) {
     if (!m_page)
         OpenRunPage();
     auto fired = std::make_shared<bool>(false);
-    QObject::connect(&m_page->m_ctrlReport->Lines(), &CReportLines::rowsInserted, m_page.get(),
+    QObject::connect(m_page->m_ctrlReport, &CReportView::textChanged, m_page.get(),
                      [this, text, answer, fired] {
                          if (*fired)
                              return;

@@ -212,6 +212,9 @@ void AddWidgetPairs(QList<ColourPair>& pairs, QWidget* widget, QPalette::ColorGr
             pairs.append({what + " placeholder " + state, colour(QPalette::PlaceholderText),
                           colour(QPalette::Base)});
         }
+        // Their text can be selected.
+        pairs.append({what + " selected text " + state, colour(QPalette::HighlightedText),
+                      colour(QPalette::Highlight)});
     } else if (qobject_cast<QProgressBar*>(widget)) {
         pairs.append({what + " bar " + state, colour(QPalette::Highlight), colour(QPalette::Base),
                       kMarkMinimum});

@@ -2,6 +2,8 @@
 # them (label x11) on an Xvfb display of their own with openbox and names it in
 # VT_X11_TEST_DISPLAY; without it they skip. One at a time: they share the pointer.
 add_executable(tests_x11 ${CMAKE_CURRENT_LIST_DIR}/wizard_placement_test.cpp
+                         ${CMAKE_CURRENT_LIST_DIR}/report_drag_test.cpp
+                         ${CMAKE_CURRENT_LIST_DIR}/x_desktop.cpp
                          ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_wizard_fixture.cpp)
 target_link_libraries(tests_x11 PRIVATE vt_test_main vt_program vt_own_instance_guard vt_msgstore
                                         vt_sample_store)

@@ -26,6 +26,9 @@ constexpr int IDC_TOTAL_MAILS = 1045;
 constexpr int IDC_TOTAL_FOLDERS = 1046;
 constexpr int IDC_FILE_NAME = 1047;
 
+// The path label's link colour, readable on the page's plain light face.
+const QColor kLinkColour(6, 32, 153);
+
 // The item data of a folder node: its record's index in m_arrFolders.
 constexpr int kFolderIndexRole = Qt::UserRole;
 
@@ -103,8 +106,7 @@ void CVelmoraSinglePSTFileDlg::SetUpFolderTree() {
 
 void CVelmoraSinglePSTFileDlg::SetUpFileNameLabel() {
     m_lblFileName->setText(theApp.m_strSinglePstPath);
-    // The palette's link colour: a dark blue would vanish on the program's dark face.
-    m_lblFileName->SetLinkMode(palette().color(QPalette::Link));
+    m_lblFileName->SetLinkMode(kLinkColour);
     m_lblFileName->setToolTip(theApp.m_strSinglePstPath);
     connect(m_lblFileName, &CLabel::labelClicked, this, &CVelmoraSinglePSTFileDlg::OnLabelClicked);
 }

@@ -138,7 +138,10 @@ void CWizardPage::SetButtonArt(int nId, int nImageResource, const QString& strTo
         return;
     }
     if (auto* button = GetDlgItem<QAbstractButton>(nId)) {
-        button->setIcon(PageImage(nImageResource));
+        // The caption buttons lie on the header picture, which is dark on every page; the
+        // others on the page's own button face.
+        const bool bOnBanner = nId == IDC_MINIMIZE || nId == IDC_CAPTION_CLOSE;
+        button->setIcon(PageImage(nImageResource, bOnBanner ? ProgramPalette() : palette()));
         button->setToolTip(strToolTip);
     }
 }

@@ -92,8 +92,7 @@ struct PageOptions {
     int nBackControl = 0;
     // Close refuses with this text while a worker runs; empty: Close never refuses.
     QString strCloseBusyText;
-    // The program's styled look; the single-PST page keeps the plain look of the same
-    // palette.
+    // The program's styled look; the single-PST page keeps a plain light dialog look.
     bool bStyledLook = true;
     // A window with a caption bar (the About box) instead of a frameless page.
     bool bCaptionBar = false;

@@ -46,6 +46,9 @@ public:
     virtual bool OpenUrl(const QUrl& url) = 0;
     // Shows the desktop file manager with the item selected (or its folder opened).
     virtual bool ShowItemInFileManager(const QString& path) = 0;
+    // Closes a Yes/No box that is open over `owner` as if No had been pressed. Prompts whose
+    // boxes answer at once have none open.
+    virtual void CloseQuestion(QWidget* owner) { (void)owner; }
 
     // The program's usual boxes: caption "Velmora Tessarine".
     void Inform(QWidget* owner, const QString& text) {

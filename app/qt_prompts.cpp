@@ -3,6 +3,7 @@
 #include "app/pages/window_placement.h"
 #include "app/pages/wizard_page.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -89,6 +90,16 @@ PromptAnswer QtPrompts::MessageBoxWithDontShowAgain(QWidget* owner, const QStrin
     const PromptAnswer answer = ToAnswer(box.exec());
     dontShowAgain = check->isChecked();
     return answer;
+}
+
+void QtPrompts::CloseQuestion(QWidget* owner) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        QAbstractButton* no = box != nullptr ? box->button(QMessageBox::No) : nullptr;
+        if (no != nullptr && box->isVisible() && box->parentWidget() == owner) {
+            no->click(); // the box's modal loop returns No
+        }
+    }
 }
 
 QString QtPrompts::GetOpenFileName(QWidget* owner, const QString& caption, const QString& dir,

@@ -19,4 +19,5 @@ public:
                             const QString& startDir) override;
     bool OpenUrl(const QUrl& url) override;
     bool ShowItemInFileManager(const QString& path) override;
+    void CloseQuestion(QWidget* owner) override;
 };

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -117,11 +116,11 @@ QString QtPrompts::BrowseForFolder(QWidget* owner, const QString& caption,
     return QFileDialog::getExistingDirectory(owner, caption, startDir);
 }
 
-bool QtPrompts::OpenUrl(const QUrl& url) {
-    return QDesktopServices::openUrl(url);
+bool QtPrompts::OpenUrl(const QUrl& url, OpenFailed onFailed) {
+    return OpenWithDesktop(url, std::move(onFailed));
 }
 
-bool QtPrompts::ShowItemInFileManager(const QString& path) {
+bool QtPrompts::ShowItemInFileManager(const QString& path, OpenFailed onFailed) {
     // The freedesktop file-manager interface selects the item; the path travels as one
     // argument of the call, never through a shell.
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -133,5 +132,6 @@ bool QtPrompts::ShowItemInFileManager(const QString& path) {
     if (reply.type() == QDBusMessage::ReplyMessage) {
         return true;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    return OpenWithDesktop(QUrl::fromLocalFile(QFileInfo(path).absolutePath()),
+                           std::move(onFailed));
 }

@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -38,6 +39,9 @@ const QString kTextNoStoreService =
 const QString kTextNoMailClient =
     QStringLiteral("Please install MS Outlook(2000,2003,2007,2010 or higher version) and "
                    "configured it properly on your system to run application.");
+const QString kTextNoFileManager =
+    QStringLiteral("The folder of the PST file cannot be shown: no file manager is installed. "
+                   "Please install one, such as pcmanfm.");
 const QString kTextSelectFolders =
     QStringLiteral("Please select folder(s) to continue the process.");
 
@@ -346,6 +350,15 @@ void CVelmoraSinglePSTFileDlg::OnClickedNext() {
 }
 
 int CVelmoraSinglePSTFileDlg::OnLabelClicked() {
-    theApp.GetPrompts().ShowItemInFileManager(m_lblFileName->text());
+    // Nothing to show the folder with is told, not passed over in silence.
+    const QPointer<CVelmoraSinglePSTFileDlg> page(this);
+    const auto noFileManager = [page] {
+        if (page != nullptr) {
+            page->ShowMessage(kTextNoFileManager);
+        }
+    };
+    if (!theApp.GetPrompts().ShowItemInFileManager(m_lblFileName->text(), noFileManager)) {
+        noFileManager();
+    }
     return 1;
 }

@@ -6,6 +6,7 @@
 #include "app/pages/velmora_single_pst_file_dlg.h"
 #include "app/qt_prompts.h"
 #include "tests/e2e/e2e_wizard_fixture.h"
+#include "tests/x11/x_tools.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -34,19 +35,6 @@ namespace {
 
 const QString kCompleted = QStringLiteral("Tessarine process completed successfully.");
 const QString kInvalidPath = QStringLiteral("Please enter valid PST file to continue the process.");
-
-// Runs a command of the X tools, serving Qt events meanwhile (the program must see the input
-// that the command makes while it runs); its standard output, or nothing when it failed.
-std::optional<QByteArray> RunTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted(5000) ||
-        !WaitUntil([&process] { return process.state() == QProcess::NotRunning; }, 10000) ||
-        process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        return std::nullopt;
-    }
-    return process.readAllStandardOutput();
-}
 
 // Pointer input through the X server (XTest), as a user's mouse makes it.
 void Pointer(const QStringList& arguments) {
@@ -101,7 +89,7 @@ QRect ExpectStandsAt(const QWidget* window, const QPoint& expected, const char* 
 }
 
 // The real message boxes of the program; nothing is opened on the desktop.
-class DesktopBoxes final : public Prompts {
+class DesktopBoxes final : public PromptsWithoutDialogs {
 public:
     PromptAnswer MessageBox(QWidget* owner, const QString& text, const QString& caption,
                             PromptIcon icon, PromptButtons buttons) override {
@@ -112,16 +100,8 @@ public:
                                              bool& dontShowAgain) override {
         return m_real.MessageBoxWithDontShowAgain(owner, text, caption, icon, dontShowAgain);
     }
-    QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QStringList GetOpenFileNames(QWidget*, const QString&, const QString&,
-                                 const QString&) override {
-        return {};
-    }
-    QString BrowseForFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    bool OpenUrl(const QUrl&) override { return true; }
-    bool ShowItemInFileManager(const QString&) override { return true; }
+    bool OpenUrl(const QUrl&, OpenFailed) override { return true; }
+    bool ShowItemInFileManager(const QString&, OpenFailed) override { return true; }
 
 private:
     QtPrompts m_real;

@@ -68,7 +68,7 @@ CWizardPage::CWizardPage(int nTemplateId, QWidget* pParent, PageOptions options)
     m_progressTimer.setInterval(100);
     m_placeCheck.setSingleShot(true);
     m_placeCheck.setInterval(250);
-    connect(&m_placeCheck, &QTimer::timeout, this, &CWizardPage::CheckRecordedPlace);
+    connect(&m_placeCheck, &QTimer::timeout, this, &CWizardPage::checkRecordedPlace);
     connect(&m_progressTimer, &QTimer::timeout, this, [this] { OnTimer(ID_PROGRESS_TIMER); });
 }
 
@@ -215,7 +215,7 @@ void CWizardPage::moveEvent(QMoveEvent* event) {
     }
 }
 
-void CWizardPage::CheckRecordedPlace() {
+void CWizardPage::checkRecordedPlace() {
     if (!isVisible() || m_bDragging) {
         return;
     }
@@ -404,7 +404,7 @@ void CWizardPage::mousePressEvent(QMouseEvent* event) {
 
 void CWizardPage::mouseMoveEvent(QMouseEvent* event) {
     if (!m_dragGrip || !(event->buttons() & Qt::LeftButton)) {
-        EndDrag(); // a release that the page did not see ends the drag too
+        endDrag(); // a release that the page did not see ends the drag too
         QDialog::mouseMoveEvent(event);
         return;
     }
@@ -420,16 +420,16 @@ void CWizardPage::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CWizardPage::mouseReleaseEvent(QMouseEvent* event) {
-    EndDrag();
+    endDrag();
     QDialog::mouseReleaseEvent(event);
 }
 
 void CWizardPage::hideEvent(QHideEvent* event) {
-    EndDrag();
+    endDrag();
     QDialog::hideEvent(event);
 }
 
-void CWizardPage::EndDrag() {
+void CWizardPage::endDrag() {
     m_pressPos.reset();
     m_dragGrip.reset();
     m_bDragging = false;

@@ -261,8 +261,8 @@ private:
     void setUpSharedButtons();
     void finishWorker(int nGeneration);
     void placeFirstTime();
-    void EndDrag();
-    void CheckRecordedPlace();
+    void endDrag();
+    void checkRecordedPlace();
 
     int m_nTemplateId;
     PageOptions m_options;

@@ -423,6 +423,8 @@ private:
         m_page.ShowStopButton(false);
         m_page.EnableRunTask(true);
         theApp.SetBusy(0);
+        // A Stop question still open asks about a run that is over: it closes as No first.
+        m_page.RunOnUiThread([this] { theApp.GetPrompts().CloseQuestion(&m_page); });
         m_page.ShowMessage(strText);
     }
 

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>

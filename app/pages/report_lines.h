@@ -26,6 +26,8 @@ public:
     QString Text() const;
     // The line with the most characters, or -1 when there is none.
     qsizetype LongestLine() const { return m_nLongestLine; }
+    // Its number of characters, or -1.
+    qsizetype LongestLength() const { return m_nLongestLength; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

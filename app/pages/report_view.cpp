@@ -9,6 +9,9 @@ namespace {
 
 // Room between the frame and the text, as an edit control leaves it.
 constexpr int kMargin = 3;
+// How often a report that keeps getting longer lines measures its widest one.
+constexpr int kMeasureIntervalMs = 100;
+constexpr qsizetype kMeasuredAtOnceLength = 1000;
 
 } // namespace
 
@@ -16,12 +19,18 @@ CReportView::CReportView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    m_measureTimer.setSingleShot(true);
+    m_measureTimer.setInterval(kMeasureIntervalMs);
+    connect(&m_measureTimer, &QTimer::timeout, this, [this] {
+        MeasureLongestLine();
+        UpdateScrollBars();
+    });
     UpdateScrollBars();
 }
 
 void CReportView::AppendLines(QStringView text) {
     const qsizetype nAdded = m_lines.AppendLines(text);
-    MeasureLongestLine();
+    MeasureLongestLineSoon();
     UpdateScrollBars();
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->value() + static_cast<int>(nAdded));
@@ -53,6 +62,22 @@ void CReportView::MeasureLongestLine() {
     m_nMeasuredLine = nLongest;
     m_nWidestLine =
         std::max(m_nWidestLine, fontMetrics().horizontalAdvance(m_lines.Line(nLongest)));
+    m_measureClock.start();
+}
+
+// Measuring shapes the line's text, in time that grows with its length. Long lines that each
+// outgrow the last (the paths of a deep folder chain) would be measured one by one: they are
+// measured at most once per interval, and the last of them always. A line up to a screen or
+// so wide costs little, and the longest line can only grow that many times.
+void CReportView::MeasureLongestLineSoon() {
+    if (m_measureTimer.isActive())
+        return;
+    if (m_lines.LongestLength() <= kMeasuredAtOnceLength || !m_measureClock.isValid() ||
+        m_measureClock.elapsed() >= kMeasureIntervalMs) {
+        MeasureLongestLine();
+        return;
+    }
+    m_measureTimer.start();
 }
 
 void CReportView::UpdateScrollBars() {

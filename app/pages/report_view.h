@@ -6,6 +6,8 @@
 #include "app/pages/report_lines.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QTimer>
 
 class CReportView : public QAbstractScrollArea {
     Q_OBJECT
@@ -29,9 +31,12 @@ private:
     int LineHeight() const;
     int VisibleLines() const;
     void MeasureLongestLine();
+    void MeasureLongestLineSoon();
     void UpdateScrollBars();
 
     CReportLines m_lines;
     qsizetype m_nMeasuredLine = -1;
     int m_nWidestLine = 0; // pixels
+    QElapsedTimer m_measureClock;
+    QTimer m_measureTimer;
 };

@@ -1,4 +1,4 @@
-// The two recursive folder walks of a run: listing a store's folders with their item total,
+// The two folder walks of a run: listing a store's folders with their item total,
 // and rebuilding a store's folder tree under another store's top folder.
 
 #include "engine/folder_walks.h"
@@ -9,6 +9,7 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -21,10 +22,15 @@ LONG FolderItemCount(const CStoreFolder& folder) {
 // met again is neither listed nor walked a second time.
 void ListFoldersBelow(CVelmoraDuplicateInformationDlg4& page, const CStoreFolder& folder,
                       EnteredFolders& entered) {
-    const CFolderCollection subFolders(folder.GetSubFolderCollection());
-    const LONG count = subFolders.GetCount();
-    for (LONG i = 1; i <= count && theApp.IsBusy() != 0; ++i) {
-        CStoreFolder subFolder(subFolders.FindFolder(VARIANT::fromI4(i)));
+    std::vector<SubFolderLevel> levels;
+    levels.emplace_back(folder);
+    while (!levels.empty()) {
+        SubFolderLevel& level = levels.back();
+        if (level.Done() || theApp.IsBusy() == 0) {
+            levels.pop_back();
+            continue;
+        }
+        CStoreFolder subFolder(level.FetchNext());
         if (subFolder.m_lpDispatch == nullptr)
             continue;
         const QString path = subFolder.GetFullPath();
@@ -32,20 +38,29 @@ void ListFoldersBelow(CVelmoraDuplicateInformationDlg4& page, const CStoreFolder
             continue;
         page.m_arrFolderPaths.append(path);
         page.m_nTotalItems += FolderItemCount(subFolder);
-        ListFoldersBelow(page, subFolder, entered);
+        levels.emplace_back(subFolder);
     }
 }
+
+// A level of the tree copy: the source folder's sub-folders and its counterpart's.
+struct CopyLevel {
+    SubFolderLevel source;
+    CFolderCollection outputSubFolders;
+};
 
 // Makes the counterparts of the folders below `source` below `output`, entering each source
 // folder once.
 void CopyFoldersBelow(const CStoreFolder& source, const CStoreFolder& output,
                       EnteredFolders& entered) {
-    const CFolderCollection sourceSubFolders(source.GetSubFolderCollection());
-    const LONG count = sourceSubFolders.GetCount();
-    const CFolderCollection outputSubFolders(output.GetSubFolderCollection());
-
-    for (LONG i = 1; i <= count && theApp.IsBusy() != 0; ++i) {
-        CStoreFolder sourceSubFolder(sourceSubFolders.FindFolder(VARIANT::fromI4(i)));
+    std::vector<CopyLevel> levels;
+    levels.push_back({SubFolderLevel(source), CFolderCollection(output.GetSubFolderCollection())});
+    while (!levels.empty()) {
+        CopyLevel& level = levels.back();
+        if (level.source.Done() || theApp.IsBusy() == 0) {
+            levels.pop_back();
+            continue;
+        }
+        CStoreFolder sourceSubFolder(level.source.FetchNext());
         // A folder the store did not deliver has no name to copy: making a nameless folder in
         // the output would only add a stray folder, and there is nothing below it to walk.
         if (sourceSubFolder.m_lpDispatch == nullptr ||
@@ -53,6 +68,7 @@ void CopyFoldersBelow(const CStoreFolder& source, const CStoreFolder& output,
             continue;
         const QString name = sourceSubFolder.GetName();
 
+        const CFolderCollection& outputSubFolders = level.outputSubFolders;
         CStoreFolder counterpart(outputSubFolders.FindFolder(VARIANT::fromBstr(name)));
         if (counterpart.m_lpDispatch == nullptr && outputSubFolders.m_lpDispatch != nullptr) {
             counterpart = CStoreFolder(outputSubFolders.CreateFolder(
@@ -60,11 +76,19 @@ void CopyFoldersBelow(const CStoreFolder& source, const CStoreFolder& output,
         }
         // Also with no counterpart: the walk goes on below and, finding no output folders
         // there, creates nothing.
-        CopyFoldersBelow(sourceSubFolder, counterpart, entered);
+        levels.push_back({SubFolderLevel(sourceSubFolder),
+                          CFolderCollection(counterpart.GetSubFolderCollection())});
     }
 }
 
 } // namespace
+
+SubFolderLevel::SubFolderLevel(const CStoreFolder& folder)
+    : m_subFolders(folder.GetSubFolderCollection()), m_nCount(m_subFolders.GetCount()) {}
+
+IDispatch* SubFolderLevel::FetchNext() {
+    return m_subFolders.FindFolder(VARIANT::fromI4(m_nNext++));
+}
 
 bool EnterFolder(EnteredFolders& entered, const QString& path) {
     return entered.insert(path).second;

@@ -195,41 +195,30 @@ int CVelmoraSinglePSTFileDlg::CollectFolders(const CStoreFolder& folder, int bRo
     return m_nTotalMails;
 }
 
-// Pre-order without recursion, so that a chain of folders of any depth cannot exhaust the
-// loader's stack: each level is a sub-folder collection and the index reached in it.
+// Pre-order, with the levels of the walk on the heap: a chain of folders of any depth cannot
+// exhaust the loader's stack.
 void CVelmoraSinglePSTFileDlg::CollectFoldersBelow(const CStoreFolder& folder, int nParent,
                                                    EnteredFolders& entered) {
-    struct Level {
-        CFolderCollection subFolders;
-        long nCount = 0;
-        long nNext = 1;
-        int nParent = -1;
-    };
-    std::vector<Level> levels;
-    const auto enter = [&levels](const CStoreFolder& parentFolder, int nParentRecord) {
-        CFolderCollection subFolders(parentFolder.GetSubFolderCollection());
-        const long nCount = subFolders.GetCount();
-        levels.push_back({std::move(subFolders), nCount, 1, nParentRecord});
-    };
-    enter(folder, nParent);
+    // Each level with the record of the folder whose sub-folders it holds.
+    std::vector<std::pair<SubFolderLevel, int>> levels;
+    levels.emplace_back(SubFolderLevel(folder), nParent);
     while (!levels.empty()) {
-        Level& level = levels.back();
-        if (level.nNext > level.nCount) {
-            level.subFolders.ReleaseDispatch();
+        auto& [level, nLevelParent] = levels.back();
+        if (level.Done()) {
             levels.pop_back();
             continue;
         }
-        CStoreFolder subFolder(level.subFolders.FindFolder(VARIANT::fromI4(level.nNext++)));
+        CStoreFolder subFolder(level.FetchNext());
         const QString strPath = subFolder.GetFullPath();
         // A folder the store did not deliver is recorded as it comes: it has nothing below it.
         if (subFolder.m_lpDispatch != nullptr && !EnterFolder(entered, strPath)) {
             continue;
         }
         const QString strParentPrefix =
-            level.nParent >= 0 ? theApp.m_arrFolders.at(level.nParent).strPath + QLatin1Char('\\')
-                               : QString();
-        const int nRecord = RecordFolder(subFolder, strPath, level.nParent, strParentPrefix);
-        enter(subFolder, nRecord);
+            nLevelParent >= 0 ? theApp.m_arrFolders.at(nLevelParent).strPath + QLatin1Char('\\')
+                              : QString();
+        const int nRecord = RecordFolder(subFolder, strPath, nLevelParent, strParentPrefix);
+        levels.emplace_back(SubFolderLevel(subFolder), nRecord);
     }
 }
 

@@ -158,13 +158,22 @@ std::optional<QString> FolderIndex::path(qint64 id) {
         shared = m_nodes[shared].parent;
     }
     const auto sharedDepth = static_cast<std::size_t>(m_nodes[shared].depth);
-    trail.text.truncate(trail.levels[sharedDepth].second);
+    // Made anew in one piece: the caller holds the last path, so changing it in place would
+    // copy it first anyway.
+    const qsizetype kept = trail.levels[sharedDepth].second;
+    qsizetype length = kept;
+    for (const int folder : below)
+        length += 1 + m_nodes[folder].name.size();
+    QString text;
+    text.reserve(length);
+    text.append(QStringView(trail.text).first(kept));
     trail.levels.resize(sharedDepth + 1);
     for (auto it = below.rbegin(); it != below.rend(); ++it) {
-        trail.text += kSeparator;
-        trail.text += m_nodes[*it].name;
-        trail.levels.emplace_back(*it, trail.text.size());
+        text += kSeparator;
+        text += m_nodes[*it].name;
+        trail.levels.emplace_back(*it, text.size());
     }
+    trail.text = std::move(text);
     return trail.text;
 }
 

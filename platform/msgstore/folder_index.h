@@ -30,6 +30,7 @@ public:
 
     FolderIndex(qint64 rootId, const std::vector<Row>& rows);
 
+    bool contains(qint64 id) const { return m_nodeOfId.contains(id); }
     // The number of direct sub-folders, 0 for a folder that is not there.
     int childCount(qint64 parentId) const;
     // The sub-folder at a 0-based index in the folder's order; none outside 0..count-1.

@@ -377,6 +377,10 @@ void StoreDatabase::runInTransaction(const std::function<void()>& work) {
 
 QString StoreDatabase::displayName() {
     folderIndex(); // forgets the name when another connection may have changed it
+    return knownDisplayName();
+}
+
+QString StoreDatabase::knownDisplayName() {
     if (!m_displayName) {
         auto query = statement("SELECT display_name FROM store WHERE id = 1");
         m_displayName = query->step() ? query->text(0) : QString();
@@ -460,8 +464,9 @@ qint64 StoreDatabase::createFolder(qint64 parentId, const QString& name, const Q
         throw StoreError(QStringLiteral("A folder needs a name."));
     qint64 id = 0;
     runInTransaction([&] {
-        folder(parentId);
         FolderIndex& index = folderIndex();
+        if (!index.contains(parentId))
+            throw StoreError(QStringLiteral("The folder no longer exists."));
         if (index.childByName(parentId, name))
             throw StoreError(
                 QStringLiteral("A folder named \"%1\" already exists here.").arg(name));
@@ -476,9 +481,8 @@ qint64 StoreDatabase::createFolder(qint64 parentId, const QString& name, const Q
 }
 
 QString StoreDatabase::folderPath(qint64 id) {
-    const QString rootPath = QStringLiteral("\\\\") + displayName();
     FolderIndex& index = folderIndex();
-    index.setRootPath(rootPath);
+    index.setRootPath(QStringLiteral("\\\\") + knownDisplayName());
     const auto path = index.path(id);
     if (!path)
         throw StoreError(QStringLiteral("The folder no longer exists."));
@@ -486,10 +490,11 @@ QString StoreDatabase::folderPath(qint64 id) {
 }
 
 std::optional<qint64> StoreDatabase::folderByPath(const QString& path) {
-    const QString rootPath = QStringLiteral("\\\\") + displayName();
+    FolderIndex& index = folderIndex();
+    const QString rootPath = QStringLiteral("\\\\") + knownDisplayName();
     if (!path.startsWith(rootPath, Qt::CaseInsensitive))
         return std::nullopt;
-    return folderIndex().findByPath(path, rootPath.size());
+    return index.findByPath(path, rootPath.size());
 }
 
 std::vector<qint64> StoreDatabase::itemIds(qint64 folderId) {

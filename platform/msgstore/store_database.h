@@ -112,6 +112,8 @@ private:
     // The folder tree in memory, read anew when another connection has changed the file.
     FolderIndex& folderIndex();
     qint64 dataVersion();
+    // The display name as last read, without asking whether the file has changed since.
+    QString knownDisplayName();
 
     QString m_path;
     // Declared before the connection so that the connection closes first: the file is

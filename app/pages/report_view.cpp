@@ -12,6 +12,8 @@ constexpr int kMargin = 3;
 // How often a report that keeps getting longer lines measures its widest one.
 constexpr int kMeasureIntervalMs = 100;
 constexpr qsizetype kMeasuredAtOnceLength = 1000;
+// How often a report that keeps growing is drawn.
+constexpr int kPaintIntervalMs = 40;
 
 } // namespace
 
@@ -25,10 +27,30 @@ CReportView::CReportView(QWidget* parent) : QAbstractScrollArea(parent) {
         MeasureLongestLine();
         UpdateScrollBars();
     });
+    m_paintTimer.setSingleShot(true);
+    connect(&m_paintTimer, &QTimer::timeout, this, [this] {
+        setUpdatesEnabled(true); // draws the report, its scroll bars included, once
+        m_paintClock.start();
+    });
     UpdateScrollBars();
 }
 
+// A run appends a line for every folder and waits until it is in: drawn at each line, the
+// report and its scroll bars would take more time than the folders. Lines that come in quick
+// succession are drawn together, at most one interval later.
+void CReportView::HoldDrawingBriefly() {
+    if (m_paintTimer.isActive())
+        return;
+    if (!m_paintClock.isValid() || m_paintClock.elapsed() >= kPaintIntervalMs) {
+        m_paintClock.start();
+        return;
+    }
+    setUpdatesEnabled(false);
+    m_paintTimer.start(kPaintIntervalMs);
+}
+
 void CReportView::AppendLines(QStringView text) {
+    HoldDrawingBriefly();
     const qsizetype nAdded = m_lines.AppendLines(text);
     MeasureLongestLineSoon();
     UpdateScrollBars();
@@ -100,9 +122,28 @@ void CReportView::paintEvent(QPaintEvent*) {
     const int nX = kMargin - horizontalScrollBar()->value();
     const qsizetype nFirst = verticalScrollBar()->value();
     const qsizetype nLast = std::min(m_lines.LineCount(), nFirst + VisibleLines() + 1);
+    // Only the start of a line that reaches the right edge is drawn: drawing shapes the whole
+    // text, and a line can be many screens wide (the path of a deeply nested folder).
+    const qsizetype nDrawnLength =
+        (horizontalScrollBar()->value() + viewport()->width()) / NarrowestCharWidth() + 2;
     int nY = kMargin;
-    for (qsizetype nLine = nFirst; nLine < nLast; ++nLine, nY += nHeight)
-        painter.drawText(nX, nY + nAscent, m_lines.Line(nLine));
+    for (qsizetype nLine = nFirst; nLine < nLast; ++nLine, nY += nHeight) {
+        QString strLine = m_lines.Line(nLine);
+        if (strLine.size() > nDrawnLength) {
+            strLine.truncate(strLine.at(nDrawnLength - 1).isHighSurrogate() ? nDrawnLength - 1
+                                                                            : nDrawnLength);
+        }
+        painter.drawText(nX, nY + nAscent, strLine);
+    }
+}
+
+// The width of the narrowest of the usual characters. Only marks and joiners, which take no
+// room of their own, are narrower: a line made of them alone is drawn cut short.
+int CReportView::NarrowestCharWidth() const {
+    int nNarrowest = fontMetrics().averageCharWidth();
+    for (const QChar c : QStringLiteral("il.,:;'|!`"))
+        nNarrowest = std::min(nNarrowest, fontMetrics().horizontalAdvance(c));
+    return std::max(1, nNarrowest);
 }
 
 void CReportView::resizeEvent(QResizeEvent* event) {

@@ -30,8 +30,10 @@ protected:
 private:
     int LineHeight() const;
     int VisibleLines() const;
+    int NarrowestCharWidth() const;
     void MeasureLongestLine();
     void MeasureLongestLineSoon();
+    void HoldDrawingBriefly();
     void UpdateScrollBars();
 
     CReportLines m_lines;
@@ -39,4 +41,6 @@ private:
     int m_nWidestLine = 0; // pixels
     QElapsedTimer m_measureClock;
     QTimer m_measureTimer;
+    QElapsedTimer m_paintClock;
+    QTimer m_paintTimer;
 };

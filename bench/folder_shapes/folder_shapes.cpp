@@ -1,11 +1,11 @@
 // bench_folder_shapes [--timeout S] [--deep N] [--folder DIR]: 300-item stores whose folders are
 // many siblings under the top folder (1,000, 4,000 and 16,000) or one deep chain (250, 1,000 and
-// 4,000 deep). For each store it times the single-store page's load (the loader and the tree), the
-// run page's folder walk (EnumerateFolders), an in-place Delete Permanently run and a new-store
-// run, both through the run page with every folder ticked. It prints the time of each step at
-// each size, the growth t(4N) / t(N) of both 4x steps (linear is about 4), and the peak memory
-// at the largest size. Last, a chain N deep (10,000 by default, 0 leaves it out) is opened and
-// run once, to show that deep trees end without a crash.
+// 4,000 deep). For each store it times the single-store page's load (the loader and the shown
+// tree), the run page's folder walk (EnumerateFolders), and an in-place Delete Permanently run and
+// a new-store run through the shown run page with every folder ticked. It prints the time of each
+// step at each size, the growth t(4N) / t(N) of both 4x steps (linear is about 4), and the peak
+// memory at the largest size. Last, a chain N deep (10,000 by default, 0 leaves it out) is opened
+// and run once, to show that deep trees end without a crash.
 //
 // Every step runs in a child process of its own with a time-out (30 s by default), so that a
 // slow step is cut short and each peak memory is the step's own.
@@ -115,7 +115,10 @@ StepResult TimeOpen(const QString& store) {
     QEventLoop loop;
     QObject::connect(&page, &CWizardPage::workerFinished, &loop, &QEventLoop::quit);
     page.Create();
+    page.show();
     loop.exec();
+    // The shown tree lays itself out and paints once.
+    QCoreApplication::processEvents();
     StepResult result;
     result.seconds = clock.nsecsElapsed() / 1e9;
     int nodes = 0;
@@ -179,12 +182,14 @@ StepResult TimeRun(const QString& store, const SampleStore& shape, int outputMod
 
     CVelmoraDuplicateInformationDlg4 page(nullptr);
     page.Create();
+    page.show();
     QEventLoop loop;
     QObject::connect(&page, &CWizardPage::workerFinished, &loop, &QEventLoop::quit);
     QElapsedTimer clock;
     clock.start();
     page.OnClickedRunTask();
     loop.exec();
+    QCoreApplication::processEvents();
     StepResult result;
     result.seconds = clock.nsecsElapsed() / 1e9;
     const QString report = page.GetReportText();

@@ -8,6 +8,8 @@
 // (CWizardPage::ShowMessage), which carries the call over to the user-interface thread and
 // waits for the answer.
 
+#include "app/desktop_opener.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -42,10 +44,16 @@ public:
     // A folder browser; an empty result means Cancel.
     virtual QString BrowseForFolder(QWidget* owner, const QString& caption,
                                     const QString& startDir) = 0;
-    // Opens a web address, a mail address or a local file with the desktop's program.
-    virtual bool OpenUrl(const QUrl& url) = 0;
-    // Shows the desktop file manager with the item selected (or its folder opened).
-    virtual bool ShowItemInFileManager(const QString& path) = 0;
+    // Opens a web address, a mail address or a local file with the desktop's program. False
+    // when no program could be started for it; `onFailed` (when set) runs later, on the
+    // user-interface thread, when the program that was started could not open it.
+    virtual bool OpenUrl(const QUrl& url, OpenFailed onFailed = {}) = 0;
+    // Shows the desktop file manager with the item selected (or its folder opened); false and
+    // `onFailed` as above.
+    virtual bool ShowItemInFileManager(const QString& path, OpenFailed onFailed = {}) = 0;
+    // Closes a Yes/No box that is open over `owner` as if No had been pressed. Prompts whose
+    // boxes answer at once have none open.
+    virtual void CloseQuestion(QWidget* owner) { (void)owner; }
 
     // The program's usual boxes: caption "Velmora Tessarine".
     void Inform(QWidget* owner, const QString& text) {
@@ -55,4 +63,18 @@ public:
         return MessageBox(owner, text, kAppCaption, icon, PromptButtons::YesNo) ==
                PromptAnswer::Yes;
     }
+};
+
+// Prompts with no one to choose a file or folder: every file dialog and the folder browser
+// answer Cancel.
+class PromptsWithoutDialogs : public Prompts {
+public:
+    QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QStringList GetOpenFileNames(QWidget*, const QString&, const QString&,
+                                 const QString&) override {
+        return {};
+    }
+    QString BrowseForFolder(QWidget*, const QString&, const QString&) override { return {}; }
 };

@@ -3,10 +3,10 @@
 #include "app/pages/window_placement.h"
 #include "app/pages/wizard_page.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -91,6 +91,16 @@ PromptAnswer QtPrompts::MessageBoxWithDontShowAgain(QWidget* owner, const QStrin
     return answer;
 }
 
+void QtPrompts::CloseQuestion(QWidget* owner) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        QAbstractButton* no = box != nullptr ? box->button(QMessageBox::No) : nullptr;
+        if (no != nullptr && box->isVisible() && box->parentWidget() == owner) {
+            no->click(); // the box's modal loop returns No
+        }
+    }
+}
+
 QString QtPrompts::GetOpenFileName(QWidget* owner, const QString& caption, const QString& dir,
                                    const QString& filter) {
     return QFileDialog::getOpenFileName(owner, caption, dir, filter);
@@ -106,11 +116,11 @@ QString QtPrompts::BrowseForFolder(QWidget* owner, const QString& caption,
     return QFileDialog::getExistingDirectory(owner, caption, startDir);
 }
 
-bool QtPrompts::OpenUrl(const QUrl& url) {
-    return QDesktopServices::openUrl(url);
+bool QtPrompts::OpenUrl(const QUrl& url, OpenFailed onFailed) {
+    return OpenWithDesktop(url, std::move(onFailed));
 }
 
-bool QtPrompts::ShowItemInFileManager(const QString& path) {
+bool QtPrompts::ShowItemInFileManager(const QString& path, OpenFailed onFailed) {
     // The freedesktop file-manager interface selects the item; the path travels as one
     // argument of the call, never through a shell.
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -122,5 +132,6 @@ bool QtPrompts::ShowItemInFileManager(const QString& path) {
     if (reply.type() == QDBusMessage::ReplyMessage) {
         return true;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    return OpenWithDesktop(QUrl::fromLocalFile(QFileInfo(path).absolutePath()),
+                           std::move(onFailed));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The production prompts: QMessageBox, QFileDialog, QDesktopServices and the desktop file
+// The production prompts: QMessageBox, QFileDialog, the desktop's opener and the desktop file
 // manager over D-Bus.
 
 #include "app/prompts.h"
@@ -17,6 +17,7 @@ public:
                                  const QString& filter) override;
     QString BrowseForFolder(QWidget* owner, const QString& caption,
                             const QString& startDir) override;
-    bool OpenUrl(const QUrl& url) override;
-    bool ShowItemInFileManager(const QString& path) override;
+    bool OpenUrl(const QUrl& url, OpenFailed onFailed) override;
+    bool ShowItemInFileManager(const QString& path, OpenFailed onFailed) override;
+    void CloseQuestion(QWidget* owner) override;
 };

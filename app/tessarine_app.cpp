@@ -205,12 +205,22 @@ void CTessarineApp::RequestQuit() {
 
 void CTessarineApp::ShowHelpFile() {
     const QString path = GetProgramFolder() + QStringLiteral("/Velmora Tessarine.chm");
-    // A desktop without a viewer for the help file leaves the user as helpless as a missing
-    // file does, so both get the same message.
-    if (!QFileInfo::exists(path) || !GetPrompts().OpenUrl(QUrl::fromLocalFile(path))) {
+    if (!QFileInfo::exists(path)) {
         GetPrompts().Inform(
             nullptr, QStringLiteral(
                          "Velmora Tessarine help file not found, please re-install the software."));
+        return;
+    }
+    // A help file that nothing on this desktop can open is there all the same: the user is
+    // told what to install, not to re-install the program.
+    const auto noViewer = [this] {
+        GetPrompts().Inform(nullptr,
+                            QStringLiteral("Velmora Tessarine help file cannot be opened: "
+                                           "no program to open CHM help files is "
+                                           "installed. Please install one, such as xchm."));
+    };
+    if (!GetPrompts().OpenUrl(QUrl::fromLocalFile(path), noViewer)) {
+        noViewer();
     }
 }
 

@@ -113,7 +113,7 @@ public:
     void ReleaseSession(CStoreSession* pSession);
 
     // Opens "Velmora Tessarine.chm" of the program folder with the desktop's viewer, or says
-    // that it is missing (a box with no owner window).
+    // that it is missing, or that nothing here can open it (boxes with no owner window).
     void ShowHelpFile();
     // Shows the About box modally.
     void ShowAboutBox();

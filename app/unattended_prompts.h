@@ -5,7 +5,7 @@
 
 #include "app/prompts.h"
 
-class UnattendedPrompts final : public Prompts {
+class UnattendedPrompts final : public PromptsWithoutDialogs {
 public:
     PromptAnswer MessageBox(QWidget*, const QString&, const QString&, PromptIcon,
                             PromptButtons buttons) override {
@@ -16,14 +16,6 @@ public:
         dontShowAgain = false;
         return PromptAnswer::Ok;
     }
-    QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QStringList GetOpenFileNames(QWidget*, const QString&, const QString&,
-                                 const QString&) override {
-        return {};
-    }
-    QString BrowseForFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    bool OpenUrl(const QUrl&) override { return false; }
-    bool ShowItemInFileManager(const QString&) override { return false; }
+    bool OpenUrl(const QUrl&, OpenFailed) override { return false; }
+    bool ShowItemInFileManager(const QString&, OpenFailed) override { return false; }
 };

@@ -5,6 +5,7 @@
 
 #include "app/pages/velmora_duplicate_information_dlg4.h"
 #include "app/tessarine_app.h"
+#include "engine/store/store_failures.h"
 #include "engine/store/store_objects.h"
 
 #include <array>
@@ -13,13 +14,40 @@
 
 namespace {
 
+const QString kNotReachedText = QStringLiteral("The folder cannot be reached by its full path.");
+
 LONG FolderItemCount(const CStoreFolder& folder) {
     const CItemCollection items(folder.GetItemCollection());
     return items.GetCount();
 }
 
+// A folder whose full path the walk has entered before cannot be reached by that path: two
+// folders can share one (a folder named "a\b" beside a folder "a" that holds "b"), and a
+// folder listed below itself repeats its own. The path leads to the other folder, so this one
+// and every folder below it are left out; the number left out, for the walk to report. The
+// folders below are walked with their levels on the heap, as the walks themselves are.
+int CountFoldersNotReached(const CStoreFolder& folder, EnteredFolders& entered) {
+    RecordStoreFailure(kNotReachedText);
+    int nFolders = 1;
+    std::vector<SubFolderLevel> levels;
+    levels.emplace_back(folder);
+    while (!levels.empty()) {
+        SubFolderLevel& level = levels.back();
+        if (level.Done() || theApp.IsBusy() == 0) {
+            levels.pop_back();
+            continue;
+        }
+        CStoreFolder subFolder(level.FetchNext());
+        ++nFolders;
+        if (subFolder.m_lpDispatch != nullptr && EnterFolder(entered, subFolder.GetFullPath()))
+            levels.emplace_back(subFolder);
+    }
+    return nFolders;
+}
+
 // Lists the folders below `folder` in pre-order, each with its path and item count; a folder
-// met again is neither listed nor walked a second time.
+// met again is neither listed nor walked a second time. A folder that cannot be listed is
+// counted in the page's folders not listed.
 void ListFoldersBelow(CVelmoraDuplicateInformationDlg4& page, const CStoreFolder& folder,
                       EnteredFolders& entered) {
     std::vector<SubFolderLevel> levels;
@@ -31,11 +59,15 @@ void ListFoldersBelow(CVelmoraDuplicateInformationDlg4& page, const CStoreFolder
             continue;
         }
         CStoreFolder subFolder(level.FetchNext());
-        if (subFolder.m_lpDispatch == nullptr)
+        if (subFolder.m_lpDispatch == nullptr) {
+            ++page.m_nFoldersNotListed;
             continue;
+        }
         const QString path = subFolder.GetFullPath();
-        if (!EnterFolder(entered, path))
+        if (!EnterFolder(entered, path)) {
+            page.m_nFoldersNotListed += CountFoldersNotReached(subFolder, entered);
             continue;
+        }
         page.m_arrFolderPaths.append(path);
         page.m_nTotalItems += FolderItemCount(subFolder);
         levels.emplace_back(subFolder);
@@ -49,9 +81,9 @@ struct CopyLevel {
 };
 
 // Makes the counterparts of the folders below `source` below `output`, entering each source
-// folder once.
+// folder once, and counts in `nNotCopied` the source folders left without a counterpart.
 void CopyFoldersBelow(const CStoreFolder& source, const CStoreFolder& output,
-                      EnteredFolders& entered) {
+                      EnteredFolders& entered, int& nNotCopied) {
     std::vector<CopyLevel> levels;
     levels.push_back({SubFolderLevel(source), CFolderCollection(output.GetSubFolderCollection())});
     while (!levels.empty()) {
@@ -63,9 +95,14 @@ void CopyFoldersBelow(const CStoreFolder& source, const CStoreFolder& output,
         CStoreFolder sourceSubFolder(level.source.FetchNext());
         // A folder the store did not deliver has no name to copy: making a nameless folder in
         // the output would only add a stray folder, and there is nothing below it to walk.
-        if (sourceSubFolder.m_lpDispatch == nullptr ||
-            !EnterFolder(entered, sourceSubFolder.GetFullPath()))
+        if (sourceSubFolder.m_lpDispatch == nullptr) {
+            ++nNotCopied;
             continue;
+        }
+        if (!EnterFolder(entered, sourceSubFolder.GetFullPath())) {
+            nNotCopied += CountFoldersNotReached(sourceSubFolder, entered);
+            continue;
+        }
         const QString name = sourceSubFolder.GetName();
 
         const CFolderCollection& outputSubFolders = level.outputSubFolders;
@@ -74,8 +111,10 @@ void CopyFoldersBelow(const CStoreFolder& source, const CStoreFolder& output,
             counterpart = CStoreFolder(outputSubFolders.CreateFolder(
                 name, OutputFolderClass(sourceSubFolder.GetItemClass())));
         }
+        if (counterpart.m_lpDispatch == nullptr)
+            ++nNotCopied;
         // Also with no counterpart: the walk goes on below and, finding no output folders
-        // there, creates nothing.
+        // there, creates nothing and counts each folder it passes.
         levels.push_back({SubFolderLevel(sourceSubFolder),
                           CFolderCollection(counterpart.GetSubFolderCollection())});
     }
@@ -126,9 +165,15 @@ int CVelmoraDuplicateInformationDlg4::EnumerateFolders(CStoreFolder* pFolder, in
 
 void CVelmoraDuplicateInformationDlg4::CopyFolderTree(CStoreFolder* pSourceFolder,
                                                       CStoreFolder* pOutputFolder) {
+    m_nFoldersNotCopied = 0;
     if (pSourceFolder == nullptr || pOutputFolder == nullptr)
         return;
     EnteredFolders entered;
     EnterFolder(entered, pSourceFolder->GetFullPath());
-    CopyFoldersBelow(*pSourceFolder, *pOutputFolder, entered);
+    int nNotCopied = 0;
+    CopyFoldersBelow(*pSourceFolder, *pOutputFolder, entered, nNotCopied);
+    // Without an output store there was nothing to make folders in: the store that is missing
+    // is what gets reported, not each of its folders.
+    if (pOutputFolder->m_lpDispatch != nullptr)
+        m_nFoldersNotCopied = nNotCopied;
 }

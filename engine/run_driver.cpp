@@ -5,7 +5,6 @@
 #include "engine/run_driver.h"
 
 #include "app/tessarine_app.h"
-#include "engine/scan_failures.h"
 #include "engine/store/store_failures.h"
 #include "engine/store/store_objects.h"
 #include "platform/com/apartment.h"
@@ -38,6 +37,8 @@ const QString kCopyingTreeDoneText =
     QStringLiteral("Copying folder structure to destination pst file done.");
 const QString kFoldersNotCopiedLabel =
     QStringLiteral("Folders that could not be copied to destination pst file: ");
+const QString kFoldersNotListedLabel =
+    QStringLiteral("Folders that could not be processed in this pst file: ");
 const QString kEmailsFoundLabel =
     QStringLiteral("Total number of emails found in source pst file: ");
 const QString kFoldersFoundLabel =
@@ -213,7 +214,6 @@ private:
 
     void ProcessFileSteps(const QString& strPath, const QString& strSize) {
         m_page.m_mapSeenKeys.clear();
-        m_page.m_nFailedSavesInRow = 0;
         m_page.StartProgressAnimation();
         Report(strPath + kIsProcessing);
         Report(kFileSizeLabel + strSize);
@@ -286,13 +286,17 @@ private:
         }
     }
 
-    // The output folders that the store did not make (or source folders it did not give): the
-    // items of those folders have nowhere to go, which their scans report item by item.
+    // The output folders that the store did not make, each with the folders below it, and
+    // the source folders that could not be taken in: the items of those folders have nowhere
+    // to go (their scans report them item by item) or are not reached at all.
     void ReportFoldersNotCopied() {
-        const int nFailures = StoreFailureCount();
-        if (nFailures > 0)
-            ReportFailure(kFoldersNotCopiedLabel + QString::number(nFailures) +
-                          QStringLiteral(" (") + FirstStoreFailure() + QLatin1Char(')'));
+        ReportFoldersLeftOut(kFoldersNotCopiedLabel, m_page.m_nFoldersNotCopied);
+    }
+
+    void ReportFoldersLeftOut(const QString& strLabel, int nFolders) {
+        if (nFolders > 0)
+            ReportFailure(strLabel + QString::number(nFolders) + QStringLiteral(" (") +
+                          FirstStoreFailure() + QLatin1Char(')'));
     }
 
     // A one-file run scans nothing more but still ends as usual; a list run goes on with its
@@ -320,12 +324,17 @@ private:
         if (m_variant == RunVariant::OriginalPstMulti)
             EnumerateSourceFolders(sourceTop);
         Report(kFoldersFoundLabel + QString::number(m_page.m_arrFolderPaths.size()));
+        // A new-store run's tree copy has reported the same folders already.
+        if (!m_rules.bNewPst)
+            ReportFoldersLeftOut(kFoldersNotListedLabel, m_page.m_nFoldersNotListed);
         return m_page.m_arrFolderPaths;
     }
 
     void EnumerateSourceFolders(CStoreFolder& sourceTop) {
         m_page.m_arrFolderPaths.clear();
         m_page.m_nTotalItems = 0;
+        m_page.m_nFoldersNotListed = 0;
+        ResetStoreFailures();
         m_page.m_nTotalItems = m_page.EnumerateFolders(&sourceTop, TRUE);
         m_page.m_arrFolderPaths.removeDuplicates();
         Report(kEmailsFoundLabel + QString::number(m_page.m_nTotalItems));
@@ -342,9 +351,6 @@ private:
             if (m_rules.bNewPst) {
                 m_page.ScanFolderToNewPst(pSource, m_page.m_pOutputSession, strFolderPath,
                                           strSourceRootPath);
-                // The output takes no more items: the folder's failure line ends this file.
-                if (m_page.m_nFailedSavesInRow >= kFailedSavesToStopFile)
-                    break;
             } else {
                 CStoreFolder folder(pSource->FindFolderByPath(strFolderPath));
                 m_page.ScanFolderInPlace(folder);
@@ -417,6 +423,8 @@ private:
         m_page.ShowStopButton(false);
         m_page.EnableRunTask(true);
         theApp.SetBusy(0);
+        // A Stop question still open asks about a run that is over: it closes as No first.
+        m_page.RunOnUiThread([this] { theApp.GetPrompts().CloseQuestion(&m_page); });
         m_page.ShowMessage(strText);
     }
 

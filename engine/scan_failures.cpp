@@ -1,13 +1,21 @@
 #include "engine/scan_failures.h"
 
 #include "app/pages/velmora_duplicate_information_dlg4.h"
+#include "engine/seen_keys.h"
 #include "engine/store/store_failures.h"
+
+namespace {
+
+const QString kListedBeforeText = QStringLiteral("The store lists this item more than once.");
+
+} // namespace
 
 CScanFailures::CScanFailures() {
     ResetStoreFailures();
 }
 
-void CScanFailures::StartItem() {
+void CScanFailures::StartItem(quint32 nIndex) {
+    m_nItemInHand = nIndex;
     m_nFailuresAtItemStart = StoreFailureCount();
     m_bItemCounted = false;
 }
@@ -25,10 +33,20 @@ void CScanFailures::CountItems(int nItems) {
     m_nItems += nItems;
 }
 
-void CScanFailures::CountRaisedItem(const std::exception_ptr& failure) {
+bool CScanFailures::CountItemIfListedBefore(const FirstOccurrence& first,
+                                            const ItemIdentity& identity) {
+    if (!first.identity.IsSameItem(identity))
+        return false;
+    RecordStoreFailure(kListedBeforeText);
+    CountItemIfFailed();
+    return true;
+}
+
+void CScanFailures::CountRaisedItems(const std::exception_ptr& failure, quint32 nCount) {
     RecordStoreFailure(DescribeFailure(failure));
-    if (!m_bItemCounted)
-        CountItems(1);
+    const quint32 nFirstLeft = m_nItemInHand == 0 ? 1 : m_nItemInHand;
+    const quint32 nLeft = nCount >= nFirstLeft ? nCount - nFirstLeft + 1 : 1;
+    CountItems(static_cast<int>(m_bItemCounted ? nLeft - 1 : nLeft));
     m_bItemCounted = true;
 }
 

@@ -1,39 +1,45 @@
 #pragma once
 // The items of one folder scan that the store did not let the scan finish: an item that could
 // not be read, a repeat whose action the store did not carry out, a first occurrence that was
-// not saved in the output store. Told from the store calls that failed on the worker thread
+// not saved in the output store, a second listing of an item already seen, and the items a
+// raised failure left unvisited. Told from the store calls that failed on the worker thread
 // while the item was handled (store_failures.h).
 
 #include <QString>
+#include <QtGlobal>
 #include <exception>
 
-// A new-store run stops copying a file once this many saves into its output failed one after
-// another: the output (a full disk, a file it may not write) takes no more items, and each
-// further item would only fail the same way. One failed save among saved ones does not stop
-// it, and neither does a folder missing from the output, which no save is tried for.
-inline constexpr int kFailedSavesToStopFile = 10;
+struct FirstOccurrence;
+class ItemIdentity;
 
 class CScanFailures {
 public:
     // Starts the folder: failures of earlier steps are not this folder's.
     CScanFailures();
 
-    // Marks the start of the next item.
-    void StartItem();
+    // Marks the start of item `nIndex` (1-based).
+    void StartItem(quint32 nIndex);
     // Counts the item as not processed when a store call failed since it started, once;
     // true when it failed.
     bool CountItemIfFailed();
-    // Counts items that could not be processed.
-    void CountItems(int nItems);
-    // Counts the item in hand, ended by a failure that was raised.
-    void CountRaisedItem(const std::exception_ptr& failure);
+    // A repeat that is the very item that holds the key's first occurrence, listed again, is
+    // counted as not processed: it is no duplicate, and no action may touch it. True then.
+    bool CountItemIfListedBefore(const FirstOccurrence& first, const ItemIdentity& identity);
+    // Counts the items of the folder's `nCount` that a raised failure left unprocessed: the
+    // item in hand, unless it is counted already, and every later one; before the first item,
+    // all of them. With the count not read yet (0), the one step in hand.
+    void CountRaisedItems(const std::exception_ptr& failure, quint32 nCount);
     int Items() const { return m_nItems; }
 
     // The line that follows the folder's closing line when items could not be processed.
     QString Line() const;
 
 private:
+    // Counts items that could not be processed.
+    void CountItems(int nItems);
+
     int m_nFailuresAtItemStart = 0;
+    quint32 m_nItemInHand = 0; // 0 before the first item
     bool m_bItemCounted = false;
     int m_nItems = 0;
 };

@@ -98,7 +98,7 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
 
     // Any failure that is raised from here on (the target folder's commit above all) ends this
     // folder's scan: the objects held are released on the way out, what was done stays done,
-    // and the folder's failure line says so.
+    // and the folder's failure line counts the items it left.
     CScanFailures failures;
     try {
         int nDuplicates = 0;
@@ -110,7 +110,7 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
         for (std::uint32_t i = 1; i <= last; ++i) {
             if (theApp.IsBusy() == 0)
                 break;
-            failures.StartItem();
+            failures.StartItem(i);
             CStoreItem item(items.GetItemAt(VARIANT::fromUI4(i)));
             const bool bInRange = theApp.m_arrDateRanges.isEmpty() ||
                                   IsDateInRanges(COleDateTime(item.GetFilterDate()));
@@ -120,11 +120,12 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
                 failures.CountItemIfFailed();
             } else {
                 const DuplicateKey key = MakeDuplicateKey(item);
+                const ItemIdentity identity = ItemIdentity::FromEntryId(item.GetEntryId());
                 if (!failures.CountItemIfFailed()) {
                     m_itLastKey = m_mapSeenKeys.find(key);
                     if (m_itLastKey == m_mapSeenKeys.end()) {
-                        m_mapSeenKeys.emplace(key, static_cast<int>(i));
-                    } else {
+                        m_mapSeenKeys.emplace(key, static_cast<int>(i), identity);
+                    } else if (!failures.CountItemIfListedBefore(m_itLastKey.value(), identity)) {
                         ApplyDuplicateAction(folder, item);
                         ++nDuplicates;
                         failures.CountItemIfFailed();
@@ -139,7 +140,7 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
                      QString::number(nDuplicates));
         ReportScanFailures(failures);
     } catch (...) {
-        failures.CountRaisedItem(std::current_exception());
+        failures.CountRaisedItems(std::current_exception(), static_cast<std::uint32_t>(count));
         ReportScanFailures(failures);
         return;
     }

@@ -56,18 +56,15 @@ bool CopyItemInto(const CStoreItem& item, const QString& strMessageClass,
     return StoreFailureCount() == nFailuresBefore;
 }
 
-// Saves the copy of a first occurrence; false when it is not in the output. A failed save
-// lengthens the run of failed saves into this output, a saved one ends it.
+// Saves the copy of a first occurrence; false when it is not in the output.
 bool SaveCopy(const CStoreItem& item, const QString& strMessageClass,
-              const CItemCollection& destinationItems, int& nFailedSavesInRow) {
+              const CItemCollection& destinationItems) {
     // Without its folder in the output there is nothing to save the copy in.
     if (destinationItems.m_lpDispatch == nullptr) {
         RecordStoreFailure(kNoOutputFolderText);
         return false;
     }
-    const bool bSaved = CopyItemInto(item, strMessageClass, destinationItems);
-    nFailedSavesInRow = bSaved ? 0 : nFailedSavesInRow + 1;
-    return bSaved;
+    return CopyItemInto(item, strMessageClass, destinationItems);
 }
 
 QString SavingEmailLine(quint32 nIndex, LONG nCount) {
@@ -95,10 +92,11 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderToNewPst(CStoreSession* pSource
     CReportBatch batch(*this);
     CScanFailures failures;
     // Any exception ends this folder's scan; what was copied so far stays, and the folder's
-    // failure line says so.
+    // failure line counts the items it left.
+    LONG nCount = 0;
     try {
         CItemCollection sourceItems = ItemsOfFolderAt(*pSourceSession, strFolderPath);
-        const LONG nCount = sourceItems.GetCount();
+        nCount = sourceItems.GetCount();
         if (nCount <= 0)
             return;
 
@@ -114,26 +112,22 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderToNewPst(CStoreSession* pSource
         for (quint32 i = 1; i <= static_cast<quint32>(nCount); ++i) {
             if (!theApp.IsBusy())
                 break;
-            if (m_nFailedSavesInRow >= kFailedSavesToStopFile) {
-                // The output takes no more items: the rest of the folder is not processed.
-                failures.CountItems(static_cast<int>(static_cast<quint32>(nCount) - i + 1));
-                break;
-            }
-            failures.StartItem();
+            failures.StartItem(i);
             CStoreItem item(sourceItems.GetItemAt(VARIANT::fromUI4(i)));
             if (!bFilterDates || IsDateInRanges(COleDateTime(item.GetFilterDate()))) {
                 const QString strMessageClass = item.GetMessageClass();
                 const DuplicateKey key = MakeDuplicateKey(item);
+                const ItemIdentity identity = ItemIdentity::FromEntryId(item.GetEntryId());
                 // An item that could not be read is not copied: its copy would not be it.
                 if (!failures.CountItemIfFailed()) {
                     m_itLastKey = m_mapSeenKeys.find(key);
                     if (m_itLastKey == m_mapSeenKeys.end()) {
-                        if (SaveCopy(item, strMessageClass, destinationItems, m_nFailedSavesInRow))
+                        if (SaveCopy(item, strMessageClass, destinationItems))
                             batch.AddLine(SavingEmailLine(i, nCount));
                         else
-                            failures.CountItems(1);
-                        m_mapSeenKeys.emplace(key, static_cast<int>(i));
-                    } else {
+                            failures.CountItemIfFailed();
+                        m_mapSeenKeys.emplace(key, static_cast<int>(i), identity);
+                    } else if (!failures.CountItemIfListedBefore(m_itLastKey.value(), identity)) {
                         ++nDuplicates;
                     }
                 }
@@ -151,7 +145,7 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderToNewPst(CStoreSession* pSource
         destinationItems.ReleaseDispatch();
         SetProgressPos(nCount);
     } catch (...) {
-        failures.CountRaisedItem(std::current_exception());
+        failures.CountRaisedItems(std::current_exception(), static_cast<quint32>(nCount));
         batch.Flush();
         ReportScanFailures(failures);
     }

@@ -20,10 +20,22 @@ KeyDigest KeyDigest::FromKey(const DuplicateKey& key) {
     return digest;
 }
 
-std::pair<CSeenKeyMap::iterator, bool> CSeenKeyMap::emplace(const DuplicateKey& key, int nIndex) {
+ItemIdentity ItemIdentity::FromEntryId(const QString& strEntryId) {
+    ItemIdentity identity;
+    if (strEntryId.isEmpty())
+        return identity;
+    // A fixed seed: the digest must not change while a run keeps it. The halves of the hash
+    // are folded so that every bit of it counts.
+    const auto hash = static_cast<std::uint64_t>(qHash(strEntryId, std::size_t{0}));
+    identity.m_nDigest = static_cast<std::uint32_t>(hash ^ (hash >> 32));
+    return identity;
+}
+
+std::pair<CSeenKeyMap::iterator, bool> CSeenKeyMap::emplace(const DuplicateKey& key, int nIndex,
+                                                            ItemIdentity identity) {
     const KeyDigest digest = KeyDigest::FromKey(key);
     const iterator found = m_keys.find(digest);
     if (found != m_keys.end())
         return {found, false};
-    return {m_keys.emplace(digest, nIndex), true};
+    return {m_keys.emplace(digest, FirstOccurrence{nIndex, identity}), true};
 }

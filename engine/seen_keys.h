@@ -1,6 +1,6 @@
 #pragma once
 // The duplicate keys seen in a run's search scope, each with the 1-based index, within its
-// folder, of the first item seen with it.
+// folder, of the first item seen with it, and what identifies that item in its store.
 //
 // A key is 32 uppercase hexadecimal digits, so it is kept as the 16 bytes that the digits
 // spell: equal keys give equal bytes and different keys different bytes, so every lookup
@@ -28,18 +28,45 @@ struct KeyDigest {
     }
 };
 
+// What tells one item of a store from every other, as a run keeps it beside each key: a
+// 32-bit digest of its entry id, small enough that a key with its first occurrence still fits
+// in some 45 bytes. A store that gives no entry id gives no identity, and an item without one
+// is never taken for another listing of an item. Two different entry ids give equal digests
+// about once in 2^32 pairs; a real duplicate so met is left as it is and reported, never
+// changed by mistake.
+class ItemIdentity {
+public:
+    ItemIdentity() = default;
+    static ItemIdentity FromEntryId(const QString& strEntryId);
+
+    // Both name the same item of the store.
+    bool IsSameItem(const ItemIdentity& other) const {
+        return m_nDigest != 0 && m_nDigest == other.m_nDigest;
+    }
+
+private:
+    std::uint32_t m_nDigest = 0;
+};
+
+// The first item seen with a key.
+struct FirstOccurrence {
+    int nIndex = 0; // 1-based, within its folder
+    ItemIdentity identity;
+};
+
 class CSeenKeyMap {
 public:
-    using iterator = QHash<KeyDigest, int>::iterator;
+    using iterator = QHash<KeyDigest, FirstOccurrence>::iterator;
 
     iterator find(const DuplicateKey& key) { return m_keys.find(KeyDigest::FromKey(key)); }
     iterator end() { return m_keys.end(); }
-    // Records a key not seen yet; a key already there keeps its index.
-    std::pair<iterator, bool> emplace(const DuplicateKey& key, int nIndex);
+    // Records a key not seen yet; a key already there keeps its first occurrence.
+    std::pair<iterator, bool> emplace(const DuplicateKey& key, int nIndex,
+                                      ItemIdentity identity = {});
     std::size_t size() const { return static_cast<std::size_t>(m_keys.size()); }
     bool empty() const { return m_keys.isEmpty(); }
     void clear() { m_keys.clear(); }
 
 private:
-    QHash<KeyDigest, int> m_keys;
+    QHash<KeyDigest, FirstOccurrence> m_keys;
 };

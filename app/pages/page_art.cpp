@@ -11,25 +11,33 @@
 
 namespace {
 
-// The pictures lie on the program's button face: their ink is the buttons' text colour
-// (Ink() below), and every colour keeps 3:1 against that face.
-const QColor kGreen(0x4C, 0xC2, 0x6A);
-const QColor kRed(0xEE, 0x6A, 0x62);
-const QColor kBlue(0x5A, 0xA9, 0xF0);
 constexpr int kSide = 32;
 
-using Drawing = std::function<void(QPainter&)>;
+// The colours of a picture: its ink is the buttons' text colour of the palette it lies on,
+// and its signal colours keep 3:1 against that palette's button face, dark or light.
+struct ArtColours {
+    QColor ink;
+    QColor green;
+    QColor red;
+    QColor blue;
+};
 
-QColor Ink() {
-    return ProgramPalette().color(QPalette::ButtonText);
+ArtColours ColoursFor(const QPalette& palette) {
+    const QColor ink = palette.color(QPalette::Active, QPalette::ButtonText);
+    if (palette.color(QPalette::Active, QPalette::Button).lightness() > 128) {
+        return {ink, QColor(0x1E, 0x7B, 0x34), QColor(0xB4, 0x23, 0x18), QColor(0x0B, 0x57, 0xB0)};
+    }
+    return {ink, QColor(0x4C, 0xC2, 0x6A), QColor(0xEE, 0x6A, 0x62), QColor(0x5A, 0xA9, 0xF0)};
 }
+
+using Drawing = std::function<void(QPainter&, const ArtColours&)>;
 
 QPen Stroke(const QColor& color, qreal width = 3.2) {
     return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-void DrawArrow(QPainter& p, bool bRight) {
-    p.setPen(Stroke(kBlue, 3.6));
+void DrawArrow(QPainter& p, const QColor& color, bool bRight) {
+    p.setPen(Stroke(color, 3.6));
     const qreal tip = bRight ? 25 : 7;
     const qreal tail = bRight ? 7 : 25;
     const qreal wing = bRight ? 17 : 15;
@@ -47,83 +55,84 @@ void DrawCross(QPainter& p, const QColor& color, qreal inset) {
 const std::map<int, Drawing>& Drawings() {
     static const std::map<int, Drawing> drawings = {
         {IDB_PNG_HELP,
-         [](QPainter& p) {
-             p.setPen(Stroke(kBlue, 2.6));
+         [](QPainter& p, const ArtColours& c) {
+             p.setPen(Stroke(c.blue, 2.6));
              p.drawEllipse(QRectF(3, 3, 26, 26));
              QFont font = p.font();
              font.setPixelSize(19);
              font.setBold(true);
              p.setFont(font);
-             p.setPen(Ink());
+             p.setPen(c.ink);
              p.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter, QStringLiteral("?"));
          }},
         {IDB_PNG_CLOSE,
-         [](QPainter& p) {
-             p.setPen(Stroke(kRed, 3.2));
+         [](QPainter& p, const ArtColours& c) {
+             p.setPen(Stroke(c.red, 3.2));
              p.drawArc(QRectF(5, 6, 22, 22), 120 * 16, 300 * 16);
              p.drawLine(QPointF(16, 3), QPointF(16, 16));
          }},
-        {IDB_PNG_NEXT, [](QPainter& p) { DrawArrow(p, true); }},
-        {IDB_PNG_BACK, [](QPainter& p) { DrawArrow(p, false); }},
+        {IDB_PNG_NEXT, [](QPainter& p, const ArtColours& c) { DrawArrow(p, c.blue, true); }},
+        {IDB_PNG_BACK, [](QPainter& p, const ArtColours& c) { DrawArrow(p, c.blue, false); }},
         {IDB_PNG_ADD,
-         [](QPainter& p) {
-             p.setPen(Stroke(kGreen, 4));
+         [](QPainter& p, const ArtColours& c) {
+             p.setPen(Stroke(c.green, 4));
              p.drawLine(QPointF(16, 6), QPointF(16, 26));
              p.drawLine(QPointF(6, 16), QPointF(26, 16));
          }},
         {IDB_PNG_REMOVE,
-         [](QPainter& p) {
-             p.setPen(Stroke(kRed, 4));
+         [](QPainter& p, const ArtColours& c) {
+             p.setPen(Stroke(c.red, 4));
              p.drawLine(QPointF(6, 16), QPointF(26, 16));
          }},
         {IDB_PNG_REMOVE_ALL,
-         [](QPainter& p) {
-             p.setPen(Stroke(kRed, 3.4));
+         [](QPainter& p, const ArtColours& c) {
+             p.setPen(Stroke(c.red, 3.4));
              for (const qreal y : {9.0, 16.0, 23.0}) {
                  p.drawLine(QPointF(6, y), QPointF(26, y));
              }
          }},
         {IDB_PNG_SEARCH,
-         [](QPainter& p) {
-             p.setPen(Stroke(Ink(), 3));
+         [](QPainter& p, const ArtColours& c) {
+             p.setPen(Stroke(c.ink, 3));
              p.drawEllipse(QRectF(5, 5, 15, 15));
-             p.setPen(Stroke(kBlue, 4.2));
+             p.setPen(Stroke(c.blue, 4.2));
              p.drawLine(QPointF(19, 19), QPointF(27, 27));
          }},
         {IDB_PNG_STOP,
-         [](QPainter& p) {
+         [](QPainter& p, const ArtColours& c) {
              p.setPen(Qt::NoPen);
-             p.setBrush(kRed);
+             p.setBrush(c.red);
              p.drawRoundedRect(QRectF(7, 7, 18, 18), 3, 3);
          }},
         {IDB_PNG_RUN_TASK,
-         [](QPainter& p) {
+         [](QPainter& p, const ArtColours& c) {
              QPainterPath triangle;
              triangle.moveTo(9, 5);
              triangle.lineTo(26, 16);
              triangle.lineTo(9, 27);
              triangle.closeSubpath();
              p.setPen(Qt::NoPen);
-             p.setBrush(kGreen);
+             p.setBrush(c.green);
              p.drawPath(triangle);
          }},
         {IDI_CAPTION_MINIMIZE,
-         [](QPainter& p) {
-             p.setPen(Stroke(Ink(), 3));
+         [](QPainter& p, const ArtColours& c) {
+             p.setPen(Stroke(c.ink, 3));
              p.drawLine(QPointF(9, 21), QPointF(23, 21));
          }},
-        {IDI_CAPTION_CLOSE, [](QPainter& p) { DrawCross(p, Ink(), 10); }},
+        {IDI_CAPTION_CLOSE, [](QPainter& p, const ArtColours& c) { DrawCross(p, c.ink, 10); }},
     };
     return drawings;
 }
 
 } // namespace
 
-QIcon PageImage(int nResourceId) {
+QIcon PageImage(int nResourceId, const QPalette& palette) {
     const auto found = Drawings().find(nResourceId);
     if (found == Drawings().end()) {
         return {};
     }
+    const ArtColours colours = ColoursFor(palette);
     QIcon icon;
     for (const int size : {16, 32, 64}) {
         QPixmap pixmap(size, size);
@@ -131,9 +140,11 @@ QIcon PageImage(int nResourceId) {
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(size / qreal(kSide), size / qreal(kSide));
-        found->second(painter);
+        found->second(painter, colours);
         painter.end();
-        icon.addPixmap(pixmap); // the style draws the disabled picture from it
+        icon.addPixmap(pixmap);
+        // Drawn here for the face it lies on: the style would tint it for the program's.
+        icon.addPixmap(DisabledPicture(pixmap, palette), QIcon::Disabled);
     }
     return icon;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The program's artwork, drawn by the program itself: button pictures and caption icons by
 // their resource numbers, and the header banners (182 for the pages, 181 for the About box).
-// The palette they lie on is the program's (program_look.h).
+// A picture takes its colours from the palette of the face it lies on (program_look.h).
+
+#include "app/pages/program_look.h"
 
 #include <QIcon>
 #include <QWidget>
@@ -22,8 +24,9 @@ inline constexpr int IDI_CAPTION_MINIMIZE = 155;
 inline constexpr int IDB_PAGE_BANNER = 182;
 inline constexpr int IDB_ABOUT_BANNER = 181;
 
-// The picture with this resource number; a null icon for an unknown number.
-QIcon PageImage(int nResourceId);
+// The picture with this resource number, drawn for a button face of `palette`; a null icon
+// for an unknown number.
+QIcon PageImage(int nResourceId, const QPalette& palette = ProgramPalette());
 
 // The header picture: a gradient band with the product's emblem and name.
 class CBannerWidget : public QWidget {

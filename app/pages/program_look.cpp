@@ -25,43 +25,73 @@ QPalette::ColorGroup GroupOf(QStyle::State state) {
 
 } // namespace
 
-QPalette ProgramPalette() {
+namespace {
+
+using RoleColours = std::initializer_list<std::pair<QPalette::ColorRole, QColor>>;
+
+// A palette with each role's colour in every colour group; disabled texts take their own
+// colour, dimmer than enabled ones and still readable, and a selection keeps its colours.
+QPalette PaletteOf(RoleColours roles, const QColor& disabledInk) {
     QPalette palette;
-    const auto set = [&palette](QPalette::ColorRole role, const QColor& color) {
-        palette.setColor(role, color); // every colour group
-    };
-    set(QPalette::Window, kWindow);
-    set(QPalette::WindowText, kInk);
-    set(QPalette::Base, kBase);
-    set(QPalette::AlternateBase, kWindow);
-    set(QPalette::ToolTipBase, kFace);
-    set(QPalette::ToolTipText, kInk);
-    set(QPalette::PlaceholderText, kDisabledInk);
-    set(QPalette::Text, kInk);
-    set(QPalette::Button, kFace);
-    set(QPalette::ButtonText, kInk);
-    set(QPalette::BrightText, QColor(0xF0, 0x7A, 0x72));
-    set(QPalette::Link, QColor(0x6C, 0xB4, 0xF5));
-    set(QPalette::LinkVisited, QColor(0xB4, 0x9C, 0xF5));
-    set(QPalette::Highlight, kSelection);
-    set(QPalette::HighlightedText, kOnSelection);
-    set(QPalette::Light, QColor(0x4A, 0x4F, 0x58));
-    set(QPalette::Midlight, QColor(0x3C, 0x41, 0x49));
-    set(QPalette::Mid, QColor(0x2A, 0x2D, 0x33));
-    set(QPalette::Dark, QColor(0x15, 0x17, 0x1A));
-    set(QPalette::Shadow, Qt::black);
-    // Disabled texts are dimmer than enabled ones, and still readable; a selection keeps
-    // its colours.
+    for (const auto& [role, color] : roles) {
+        palette.setColor(role, color);
+    }
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        palette.setColor(QPalette::Disabled, role, kDisabledInk);
+        palette.setColor(QPalette::Disabled, role, disabledInk);
     }
     return palette;
 }
 
+} // namespace
+
+QPalette ProgramPalette() {
+    return PaletteOf({{QPalette::Window, kWindow},
+                      {QPalette::WindowText, kInk},
+                      {QPalette::Base, kBase},
+                      {QPalette::AlternateBase, kWindow},
+                      {QPalette::ToolTipBase, kFace},
+                      {QPalette::ToolTipText, kInk},
+                      {QPalette::PlaceholderText, kDisabledInk},
+                      {QPalette::Text, kInk},
+                      {QPalette::Button, kFace},
+                      {QPalette::ButtonText, kInk},
+                      {QPalette::BrightText, QColor(0xF0, 0x7A, 0x72)},
+                      {QPalette::Link, QColor(0x6C, 0xB4, 0xF5)},
+                      {QPalette::LinkVisited, QColor(0xB4, 0x9C, 0xF5)},
+                      {QPalette::Highlight, kSelection},
+                      {QPalette::HighlightedText, kOnSelection},
+                      {QPalette::Light, QColor(0x4A, 0x4F, 0x58)},
+                      {QPalette::Midlight, QColor(0x3C, 0x41, 0x49)},
+                      {QPalette::Mid, QColor(0x2A, 0x2D, 0x33)},
+                      {QPalette::Dark, QColor(0x15, 0x17, 0x1A)},
+                      {QPalette::Shadow, Qt::black}},
+                     kDisabledInk);
+}
+
 QPalette PlainPagePalette() {
-    QPalette palette = ProgramPalette();
-    palette.setColor(QPalette::Window, kFace);
-    return palette;
+    const QColor ink(0x10, 0x10, 0x10);
+    const QColor disabledInk(0x5F, 0x5F, 0x5F);
+    return PaletteOf({{QPalette::Window, QColor(0xF0, 0xF0, 0xF0)},
+                      {QPalette::WindowText, ink},
+                      {QPalette::Base, Qt::white},
+                      {QPalette::AlternateBase, QColor(0xF5, 0xF5, 0xF5)},
+                      {QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1)},
+                      {QPalette::ToolTipText, ink},
+                      {QPalette::PlaceholderText, disabledInk},
+                      {QPalette::Text, ink},
+                      {QPalette::Button, QColor(0xE6, 0xE6, 0xE6)},
+                      {QPalette::ButtonText, ink},
+                      {QPalette::BrightText, QColor(0xB4, 0x23, 0x18)},
+                      {QPalette::Link, QColor(6, 32, 153)},
+                      {QPalette::LinkVisited, QColor(0x5A, 0x1E, 0x96)},
+                      {QPalette::Highlight, QColor(0x0A, 0x4F, 0xA8)},
+                      {QPalette::HighlightedText, Qt::white},
+                      {QPalette::Light, Qt::white},
+                      {QPalette::Midlight, QColor(0xE3, 0xE3, 0xE3)},
+                      {QPalette::Mid, QColor(0xA0, 0xA0, 0xA0)},
+                      {QPalette::Dark, QColor(0xA0, 0xA0, 0xA0)},
+                      {QPalette::Shadow, QColor(0x69, 0x69, 0x69)}},
+                     disabledInk);
 }
 
 CProgramStyle::CProgramStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -122,8 +152,10 @@ QPixmap CProgramStyle::generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixm
     if (mode != QIcon::Disabled) {
         return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
     }
-    // The picture's shapes in the disabled text colour: dimmer, and still readable.
-    const QPalette palette = option != nullptr ? option->palette : ProgramPalette();
+    return DisabledPicture(pixmap, option != nullptr ? option->palette : ProgramPalette());
+}
+
+QPixmap DisabledPicture(const QPixmap& pixmap, const QPalette& palette) {
     QPixmap tinted = pixmap;
     QPainter painter(&tinted);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);

@@ -10,8 +10,8 @@
 
 // The palette of the whole program.
 QPalette ProgramPalette();
-// The plain dialog look that one page keeps: the same palette, with the page laid on the
-// plain face that buttons have.
+// The plain dialog look that one page keeps: a light face with dark texts, under the same
+// style, every text keeping 4.5:1 and every mark 3:1 on what it is drawn on.
 QPalette PlainPagePalette();
 
 // The roles a tick box or radio button indicator is drawn with: the box is filled with
@@ -36,6 +36,9 @@ public:
                   const QWidget* widget = nullptr,
                   QStyleHintReturn* returnData = nullptr) const override;
 };
+
+// The picture's shapes in the disabled text colour of `palette`: dimmer, and still readable.
+QPixmap DisabledPicture(const QPixmap& pixmap, const QPalette& palette);
 
 // Gives the application the program's style and palette; later calls do nothing.
 void ApplyProgramLook();

@@ -108,7 +108,8 @@ void CVelmoraDuplicateInformationDlg4::WriteSelectionSummary() {
 }
 
 void CVelmoraDuplicateInformationDlg4::AppendReportLine(QString strLine) {
-    RunOnUiThread([this, &strLine] { m_ctrlReport->AppendLines(strLine); });
+    strLine += QLatin1Char('\n'); // the report's line end, "\r\n" in its text
+    RunOnUiThread([this, &strLine] { m_ctrlReport->AppendText(strLine); });
 }
 
 QString CVelmoraDuplicateInformationDlg4::GetReportText() const {

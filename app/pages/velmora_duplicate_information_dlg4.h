@@ -124,9 +124,12 @@ public:
     CSeenKeyMap m_mapSeenKeys;
     // Set when a folder reported items it could not process: the run does not claim success.
     bool m_bItemsFailed = false;
-    // Saves into the current output file that failed one after another; at
-    // kFailedSavesToStopFile the output no longer takes items and the file's copy stops.
-    int m_nFailedSavesInRow = 0;
+    // Folders of the current store file that a folder walk could not take in: those that
+    // CopyFolderTree could not make in the output, each with every folder below it (set by
+    // each tree copy), and those that EnumerateFolders could not list (added to, like the
+    // item total).
+    int m_nFoldersNotCopied = 0;
+    int m_nFoldersNotListed = 0;
 
     QPushButton* m_btnCaptionClose = nullptr; // 1021
     QPushButton* m_btnMinimize = nullptr;     // 1018

@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -26,6 +27,9 @@ constexpr int IDC_TOTAL_MAILS = 1045;
 constexpr int IDC_TOTAL_FOLDERS = 1046;
 constexpr int IDC_FILE_NAME = 1047;
 
+// The path label's link colour, readable on the page's plain light face.
+const QColor kLinkColour(6, 32, 153);
+
 // The item data of a folder node: its record's index in m_arrFolders.
 constexpr int kFolderIndexRole = Qt::UserRole;
 
@@ -35,6 +39,9 @@ const QString kTextNoStoreService =
 const QString kTextNoMailClient =
     QStringLiteral("Please install MS Outlook(2000,2003,2007,2010 or higher version) and "
                    "configured it properly on your system to run application.");
+const QString kTextNoFileManager =
+    QStringLiteral("The folder of the PST file cannot be shown: no file manager is installed. "
+                   "Please install one, such as pcmanfm.");
 const QString kTextSelectFolders =
     QStringLiteral("Please select folder(s) to continue the process.");
 
@@ -103,8 +110,7 @@ void CVelmoraSinglePSTFileDlg::SetUpFolderTree() {
 
 void CVelmoraSinglePSTFileDlg::SetUpFileNameLabel() {
     m_lblFileName->setText(theApp.m_strSinglePstPath);
-    // The palette's link colour: a dark blue would vanish on the program's dark face.
-    m_lblFileName->SetLinkMode(palette().color(QPalette::Link));
+    m_lblFileName->SetLinkMode(kLinkColour);
     m_lblFileName->setToolTip(theApp.m_strSinglePstPath);
     connect(m_lblFileName, &CLabel::labelClicked, this, &CVelmoraSinglePSTFileDlg::OnLabelClicked);
 }
@@ -403,6 +409,15 @@ void CVelmoraSinglePSTFileDlg::OnClickedNext() {
 }
 
 int CVelmoraSinglePSTFileDlg::OnLabelClicked() {
-    theApp.GetPrompts().ShowItemInFileManager(m_lblFileName->text());
+    // Nothing to show the folder with is told, not passed over in silence.
+    const QPointer<CVelmoraSinglePSTFileDlg> page(this);
+    const auto noFileManager = [page] {
+        if (page != nullptr) {
+            page->ShowMessage(kTextNoFileManager);
+        }
+    };
+    if (!theApp.GetPrompts().ShowItemInFileManager(m_lblFileName->text(), noFileManager)) {
+        noFileManager();
+    }
     return 1;
 }

@@ -24,6 +24,13 @@ QPoint CentredIn(const QRect& area, const QSize& size);
 // its top-left corner inside it.
 QRect KeptOnScreen(const QRect& window);
 
+// The top-left corner of `window`'s client area where the window system shows it. On an X
+// server it is asked of the server: the program's own record can be wrong for a while after a
+// window is mapped (the window manager may still move the frame it put the window in) and
+// then stay wrong, since moving a frame tells the window nothing. Elsewhere, and for a window
+// not yet created, the program's own record.
+QPoint ShownClientPosition(const QWidget& window);
+
 // Gives the top-level `box` (shown next, its size final) the position that centres its client
 // area over the window of `anchor`, or over the pointer's screen when `anchor` is null, kept on
 // the screen.

@@ -66,6 +66,9 @@ CWizardPage::CWizardPage(int nTemplateId, QWidget* pParent, PageOptions options)
                                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                                          : Qt::Window | Qt::FramelessWindowHint);
     m_progressTimer.setInterval(100);
+    m_placeCheck.setSingleShot(true);
+    m_placeCheck.setInterval(250);
+    connect(&m_placeCheck, &QTimer::timeout, this, &CWizardPage::checkRecordedPlace);
     connect(&m_progressTimer, &QTimer::timeout, this, [this] { OnTimer(ID_PROGRESS_TIMER); });
 }
 
@@ -138,7 +141,10 @@ void CWizardPage::SetButtonArt(int nId, int nImageResource, const QString& strTo
         return;
     }
     if (auto* button = GetDlgItem<QAbstractButton>(nId)) {
-        button->setIcon(PageImage(nImageResource));
+        // The caption buttons lie on the header picture, which is dark on every page; the
+        // others on the page's own button face.
+        const bool bOnBanner = nId == IDC_MINIMIZE || nId == IDC_CAPTION_CLOSE;
+        button->setIcon(PageImage(nImageResource, bOnBanner ? ProgramPalette() : palette()));
         button->setToolTip(strToolTip);
     }
 }
@@ -185,15 +191,41 @@ void CWizardPage::OnClickedBack() {
 }
 
 void CWizardPage::ReturnToParentPage() {
-    done(1);
+    // The parent takes this page's place while this page is still on screen.
     if (CWizardPage* parent = GetParentPage()) {
         parent->ShowInPlaceOf(*this);
     }
+    done(1);
 }
 
 void CWizardPage::ShowInPlaceOf(const QWidget& other) {
-    move(KeptOnScreen(QRect(other.pos(), size())).topLeft());
+    move(KeptOnScreen(QRect(StandingPosition(other), frameGeometry().size())).topLeft());
     show();
+}
+
+QPoint CWizardPage::StandingPosition(const QWidget& window) {
+    // The frame's corner, from where the window system shows the client area.
+    return window.pos() + ShownClientPosition(window) - window.geometry().topLeft();
+}
+
+void CWizardPage::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    if (event->spontaneous() && isVisible()) {
+        m_placeCheck.start();
+    }
+}
+
+void CWizardPage::checkRecordedPlace() {
+    if (!isVisible() || m_bDragging) {
+        return;
+    }
+    // The window system's report of where the page went can be stale: just after a mapping the
+    // window manager may still move the frame that holds the page, which tells the page
+    // nothing. Boxes and menus go by the recorded place, so it is set right.
+    const QPoint standing = StandingPosition(*this);
+    if (standing != pos()) {
+        move(standing);
+    }
 }
 
 CWizardPage* CWizardPage::PageOnScreen() {
@@ -360,43 +392,45 @@ void CWizardPage::mousePressEvent(QMouseEvent* event) {
         QDialog::mousePressEvent(event);
         return;
     }
-    // The drag starts only once the pointer moves: a press and release that the window manager
-    // would see after it took over the pointer would leave the page stuck to it.
+    // The page is gripped at the point pressed and follows the pointer by itself while the
+    // button is held. The window manager's own move is not used: asked for just as the button
+    // goes up, it moves the page with the pointer until the next click, anywhere on the
+    // screen, and tells the program where it left the page only at that click.
     m_pressPos = event->globalPosition().toPoint();
+    m_dragGrip = *m_pressPos - StandingPosition(*this);
+    m_bDragging = false;
     event->accept();
 }
 
 void CWizardPage::mouseMoveEvent(QMouseEvent* event) {
-    if (!(event->buttons() & Qt::LeftButton)) {
-        m_pressPos.reset();
-        m_bDragging = false;
+    if (!m_dragGrip || !(event->buttons() & Qt::LeftButton)) {
+        endDrag(); // a release that the page did not see ends the drag too
         QDialog::mouseMoveEvent(event);
         return;
     }
     const QPoint globalPos = event->globalPosition().toPoint();
+    // A click whose pointer shakes a little moves nothing; once the pointer has gone the drag
+    // distance, the page stands where the grip point is, not that distance behind it.
+    m_bDragging = m_bDragging || (globalPos - m_pressPos.value_or(globalPos)).manhattanLength() >=
+                                     QApplication::startDragDistance();
     if (m_bDragging) {
-        move(globalPos - m_dragOffset);
-    } else if (m_pressPos &&
-               (globalPos - *m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
-        startDrag(globalPos);
+        move(globalPos - *m_dragGrip);
     }
     event->accept();
 }
 
-void CWizardPage::startDrag(const QPoint& globalPos) {
-    m_dragOffset = *m_pressPos - frameGeometry().topLeft();
-    m_pressPos.reset();
-    // The window manager moves the window where it can (it owns the pointer until the
-    // release); elsewhere the page follows the mouse itself.
-    m_bDragging = windowHandle() == nullptr || QGuiApplication::platformName() == u"offscreen" ||
-                  !windowHandle()->startSystemMove();
-    if (m_bDragging) {
-        move(globalPos - m_dragOffset);
-    }
+void CWizardPage::mouseReleaseEvent(QMouseEvent* event) {
+    endDrag();
+    QDialog::mouseReleaseEvent(event);
 }
 
-void CWizardPage::mouseReleaseEvent(QMouseEvent* event) {
+void CWizardPage::hideEvent(QHideEvent* event) {
+    endDrag();
+    QDialog::hideEvent(event);
+}
+
+void CWizardPage::endDrag() {
     m_pressPos.reset();
+    m_dragGrip.reset();
     m_bDragging = false;
-    QDialog::mouseReleaseEvent(event);
 }

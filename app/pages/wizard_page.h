@@ -92,8 +92,7 @@ struct PageOptions {
     int nBackControl = 0;
     // Close refuses with this text while a worker runs; empty: Close never refuses.
     QString strCloseBusyText;
-    // The program's styled look; the single-PST page keeps the plain look of the same
-    // palette.
+    // The program's styled look; the single-PST page keeps a plain light dialog look.
     bool bStyledLook = true;
     // A window with a caption bar (the About box) instead of a frameless page.
     bool bCaptionBar = false;
@@ -232,6 +231,8 @@ protected:
     CWizardPage* GetParentPage() const;
     // Shows this page where `other` stands, kept wholly on its screen.
     void ShowInPlaceOf(const QWidget& other);
+    // Where the frame of the top-level `window` stands on the screen (see window_placement.h).
+    static QPoint StandingPosition(const QWidget& window);
     // Ends this page (it stays, hidden) and shows the page that made it in its place.
     void ReturnToParentPage();
     // True when a worker of this page runs or the busy flag is set.
@@ -249,6 +250,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void connectButton(int nId, std::function<void()> handler);
@@ -258,16 +261,21 @@ private:
     void setUpSharedButtons();
     void finishWorker(int nGeneration);
     void placeFirstTime();
-    void startDrag(const QPoint& globalPos);
+    void endDrag();
+    void checkRecordedPlace();
 
     int m_nTemplateId;
     PageOptions m_options;
     QMenu* m_menuHelp = nullptr;
     QTimer m_progressTimer;
-    // Left press on the client area: where it happened (global), and whether the page now
-    // follows the pointer by itself (where the window system cannot move it).
+    // A while after the window system reports a move, the recorded place is checked against
+    // where the page stands.
+    QTimer m_placeCheck;
+    // While the left button, pressed on the client area, is held: where it was pressed
+    // (global), where the page was gripped (from its top-left corner), and whether the
+    // pointer has gone the drag distance, after which the page follows it.
     std::optional<QPoint> m_pressPos;
-    QPoint m_dragOffset;
+    std::optional<QPoint> m_dragGrip;
     bool m_bDragging = false;
     std::thread m_worker;
     std::atomic<bool> m_bWorkerAlive{false};

@@ -2,13 +2,15 @@
 // builder (in the folder given, else a temporary one), then measures in one run:
 //   (a) opening the large store through the wrappers, which proves the file whole first
 //       (median of repeated opens), against a plain sequential read of the same file from the
-//       page cache (best of repeated reads),
+//       page cache (best of repeated reads), and against SQLite's integrity check alone on the
+//       same file (median of repeated checks),
 //   (b) walking every folder and item through the wrappers, reading subject, sender e-mail,
 //       sender name, receiver name, sending time, body and attachment count,
 //   (c) the same walk straight on the SQLite C API (the floor);
 // (b) and (c) run on the large store three times each, alternately, and the best of each
-// counts. It prints items per second for (b) and (c), the ratio (b)/(c) of their times, the ratio
-// of the open time to the read time and the peak memory of each walk.
+// counts. It prints items per second for (b) and (c), the ratio (b)/(c) of their times, the ratios
+// of the open time to the read time and to the integrity check's time, and the peak memory of
+// each walk.
 
 #include "engine/store/store_objects.h"
 #include "platform/com/apartment.h"
@@ -90,6 +92,30 @@ double medianOpenSeconds(const QString& path, int repeats) {
         top.ReleaseDispatch();
         store.ReleaseDispatch();
         session->EndSession();
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// SQLite's integrity check alone, on a connection of its own that only reads the file; the
+// median of `repeats`.
+double medianIntegrityCheckSeconds(const QString& path, int repeats) {
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* check = nullptr;
+        QElapsedTimer timer;
+        timer.start();
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
+        const bool ok =
+            sqlite3_step(check) == SQLITE_ROW &&
+            qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") == 0;
+        sqlite3_finalize(check);
+        sqlite3_close(db);
+        times.push_back(timer.nsecsElapsed() / 1e9);
+        if (!ok)
+            std::printf("warning: the integrity check fails on %s\n", qPrintable(path));
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -250,6 +276,7 @@ int main(int argc, char** argv) {
     const double readLarge = sequentialReadSeconds(large, 5, 1 << 20);
     const double readLargeByPage = sequentialReadSeconds(large, 5, 4096);
     const double openLarge = medianOpenSeconds(large, 5);
+    const double checkLarge = medianIntegrityCheckSeconds(large, 5);
     // Warm the page cache for both files so the walks compare work, not disk reads.
     walkDirectly(small);
     walkDirectly(large);
@@ -278,6 +305,9 @@ int main(int argc, char** argv) {
     std::printf("    verification ratio open/read: %.2f (target <= 4); against the read by "
                 "page: %.2f\n",
                 openLarge / readLarge, openLarge / readLargeByPage);
+    std::printf("    SQLite's integrity check alone (median of 5): %.3f s; ratio open/check: %.2f "
+                "(target <= 1.5)\n",
+                checkLarge, openLarge / checkLarge);
     std::printf("(b) wrapper walk 200k: %lld items in %.2f s = %.0f items/s\n",
                 static_cast<long long>(wrapLarge.items), wrapLarge.seconds,
                 wrapLarge.items / wrapLarge.seconds);

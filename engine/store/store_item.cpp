@@ -19,6 +19,7 @@ constexpr DISPID kFlagState = 0x17;
 constexpr DISPID kCommit = 6;
 constexpr DISPID kCopiedFlagA = 0x38;
 constexpr DISPID kCopiedFlagB = 0x41;
+constexpr DISPID kEntryId = 0x2A;
 } // namespace
 
 DATE CStoreItem::GetFilterDate() const {
@@ -27,6 +28,10 @@ DATE CStoreItem::GetFilterDate() const {
 
 QString CStoreItem::GetMessageClass() const {
     return InvokeWithRetry<QString>(kMessageClass, DISPATCH_PROPERTYGET, VT_BSTR);
+}
+
+QString CStoreItem::GetEntryId() const {
+    return InvokeWithRetry<QString>(kEntryId, DISPATCH_PROPERTYGET, VT_BSTR);
 }
 
 QString CStoreItem::GetText() const {

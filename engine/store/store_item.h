@@ -10,6 +10,9 @@ public:
     // The date the date filter tests (receiving time).
     DATE GetFilterDate() const;
     QString GetMessageClass() const;
+    // What names the item in its store: the same text however often a folder lists it, and
+    // different for every other item of the store. Empty for an item not saved yet.
+    QString GetEntryId() const;
     QString GetText() const;
     QString GetSubject() const;
     QString GetSenderEmail() const;

@@ -56,6 +56,7 @@ std::span<const DispatchMember<ItemObject>> ItemObject::members() {
         {kSent, put, {boolean}, &I::setBool<&R::sent>},
         {kAttachments, get, {}, &I::attachments},
         {kMapiMessage, get, {}, &I::mapiMessage},
+        {kEntryId, get, {}, &I::entryId},
         {kCopyInto, DISPATCH_METHOD, {argType(VT_DISPATCH)}, &I::copyInto},
         {kMoveInto, DISPATCH_METHOD, {argType(VT_DISPATCH)}, &I::moveInto},
         {kRemove, DISPATCH_METHOD, {argType(VT_INT)}, &I::remove},
@@ -172,6 +173,13 @@ VARIANT ItemObject::attachments(const CallArgs&) {
 VARIANT ItemObject::mapiMessage(const CallArgs&) {
     IMessage* message = new MapiMessageObject(headers());
     return VARIANT::attachUnknown(message);
+}
+
+// What names the saved item in its store, the same on every listing of it; empty for an item
+// not saved yet.
+VARIANT ItemObject::entryId(const CallArgs&) {
+    database();
+    return VARIANT::fromBstr(isSaved() ? QString::number(m_itemId, 16) : QString());
 }
 
 // Onto a folder: a saved copy, attachments included. Onto an item: that item takes every

@@ -31,6 +31,7 @@ public:
     static constexpr DISPID kCopyInto = 5;
     static constexpr DISPID kCommit = 6;
     static constexpr DISPID kMapiMessage = 0x7D7;
+    static constexpr DISPID kEntryId = 0x2A;
     static constexpr LONG kRemoveToDeletedItems = 1;
     static constexpr LONG kRemovePermanently = 2;
     static std::span<const DispatchMember<ItemObject>> members();
@@ -56,6 +57,7 @@ private:
     VARIANT setFlagState(const CallArgs& args);
     VARIANT attachments(const CallArgs& args);
     VARIANT mapiMessage(const CallArgs& args);
+    VARIANT entryId(const CallArgs& args);
     VARIANT copyInto(const CallArgs& args);
     VARIANT moveInto(const CallArgs& args);
     VARIANT remove(const CallArgs& args);

@@ -192,8 +192,13 @@ SqliteTransaction::SqliteTransaction(SqliteConnection& connection) : m_connectio
 }
 
 SqliteTransaction::~SqliteTransaction() {
+    rollback();
+}
+
+void SqliteTransaction::rollback() {
     if (m_open)
         sqlite3_exec(m_connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    m_open = false;
 }
 
 void SqliteTransaction::commit() {

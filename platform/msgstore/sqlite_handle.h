@@ -84,7 +84,7 @@ private:
 };
 
 // BEGIN IMMEDIATE on construction (so two writers queue on the busy timeout instead of
-// failing halfway), COMMIT on commit(), ROLLBACK when destroyed uncommitted.
+// failing halfway), COMMIT on commit(), ROLLBACK on rollback() or when destroyed uncommitted.
 class SqliteTransaction {
 public:
     explicit SqliteTransaction(SqliteConnection& connection);
@@ -92,6 +92,7 @@ public:
     SqliteTransaction& operator=(const SqliteTransaction&) = delete;
     ~SqliteTransaction();
     void commit();
+    void rollback();
 
 private:
     SqliteConnection& m_connection;

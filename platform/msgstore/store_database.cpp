@@ -72,15 +72,25 @@ bool renameWithoutReplacing(const QString& from, const QString& to) {
 
 constexpr QLatin1StringView kScratchPrefix(".vt-store-");
 constexpr QLatin1StringView kScratchSuffix(".tmp");
-constexpr const char* kScratchCompanions[] = {"-journal", "-wal", "-shm"};
+// What SQLite keeps beside a database file: its rollback journal, or its log and shared index.
+constexpr const char* kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 // A scratch file nobody holds that is older than this is stale even if a process of the
 // number in its name runs: that number has been given to another process since.
 constexpr std::chrono::minutes kScratchAgeLimit{1};
 
 void removeWithCompanions(const QString& path) {
-    for (const char* suffix : kScratchCompanions)
+    for (const char* suffix : kCompanionSuffixes)
         QFile::remove(path + QLatin1StringView(suffix));
     QFile::remove(path);
+}
+
+// A -wal, -shm or journal at a path where no file stands belongs to no store (a run was killed
+// while it wrote a file that was deleted since); SQLite would take it for a new file's own.
+void removeOrphanedCompanions(const QString& path) {
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        return;
+    for (const char* suffix : kCompanionSuffixes)
+        QFile::remove(path + QLatin1StringView(suffix));
 }
 
 bool processRuns(qint64 pid) {
@@ -187,7 +197,14 @@ StoreDatabase::StoreDatabase(Key, const QString& path, const QString& connection
     : m_path(path), m_lock(std::move(lock)), m_connection(connectionName, openFlags),
       m_readOnly((openFlags & SQLITE_OPEN_READONLY) != 0) {}
 
-StoreDatabase::~StoreDatabase() = default;
+// Closing the last connection checkpoints the log into the file and removes the -wal and -shm
+// by their names beside the path. Once the path names another file, or none, those names are
+// no longer this file's to use: its own side files are taken away first, and SQLite, seeing
+// the file moved, then closes without a checkpoint or a removal.
+StoreDatabase::~StoreDatabase() {
+    if (m_lock && !m_readOnly && !m_lock->stillAtPath())
+        m_lock->letGoOfPath();
+}
 
 std::optional<QString> StoreDatabase::checkStoreFile(const QString& path) {
     const QFileInfo info(path);
@@ -224,7 +241,7 @@ QString readOnlyName(const QString& path) {
 
 constexpr int kReadOnlyFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 constexpr int kReadWriteFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-// Instructions a statement may run per byte of the file: SQLite's quick check, the longest
+// Instructions a statement may run per byte of the file: SQLite's integrity check, the longest
 // statement of ours, runs about one for every 30 bytes.
 constexpr qint64 kInstructionsPerByte = 1;
 
@@ -268,6 +285,8 @@ std::unique_ptr<StoreDatabase> StoreDatabase::openLocked(const QString& path,
     store->m_connection.limitStatements(QFileInfo(path).size() * kInstructionsPerByte);
     store->configureConnection();
     store->readStoreHeader();
+    if (!readOnly)
+        store->m_lock->noteSideFiles();
     return store;
 }
 
@@ -317,6 +336,7 @@ StoreDatabase::create(const QString& path, const QString& displayName, bool with
         draft.m_connection.execute("PRAGMA journal_mode = WAL");
     }
     scratch.release();
+    removeOrphanedCompanions(path);
     if (!renameWithoutReplacing(scratch.path(), path))
         throw StoreError(QStringLiteral("Cannot create the store \"%1\": %2")
                              .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
@@ -361,11 +381,13 @@ void StoreDatabase::runInTransaction(const std::function<void()>& work) {
         work();
         return;
     }
+    if (m_lock && m_lock->lost())
+        throw StoreError(kStoreReplaced);
     SqliteTransaction transaction(m_connection);
     m_inTransaction = true;
     try {
         work();
-        transaction.commit();
+        commitWhileInPlace(transaction);
     } catch (...) {
         m_inTransaction = false;
         // Folders made in the transaction are gone again.
@@ -373,6 +395,18 @@ void StoreDatabase::runInTransaction(const std::function<void()>& work) {
         throw;
     }
     m_inTransaction = false;
+}
+
+// A change is committed only to the file that the path still names: committed to a file that
+// was replaced, it would be lost with that file while the run counted it as made, and its
+// log, named after the path, would stand beside the new file.
+void StoreDatabase::commitWhileInPlace(SqliteTransaction& transaction) {
+    if (m_lock && !m_lock->stillAtPath()) {
+        transaction.rollback();
+        m_lock->letGoOfPath();
+        throw StoreError(kStoreReplaced);
+    }
+    transaction.commit();
 }
 
 QString StoreDatabase::displayName() {

@@ -89,7 +89,9 @@ public:
     void deleteItem(qint64 id);
 
     // Runs `work` in one write transaction; nested calls join the one already open. On a
-    // read-only store it raises at once.
+    // read-only store it raises at once, and so it does, with kStoreReplaced, once another
+    // program has replaced or removed the file: the transaction that finds this is rolled
+    // back.
     void runInTransaction(const std::function<void()>& work);
 
     // Only the factories above make stores; the key keeps the constructor theirs.
@@ -107,6 +109,7 @@ private:
                                                      std::shared_ptr<StoreFileLock> lock);
     void configureConnection();
     void readStoreHeader();
+    void commitWhileInPlace(SqliteTransaction& transaction);
     static int onBusy(void* store, int attempts);
     ScopedStatement statement(const char* sql);
     // The folder tree in memory, read anew when another connection has changed the file.

@@ -9,6 +9,8 @@
 inline constexpr QLatin1StringView kStoreDamaged("The store file is damaged.");
 inline constexpr QLatin1StringView kStoreInUse("The store file is in use by another program.");
 inline constexpr QLatin1StringView kStoreReadOnly("The store file is read-only.");
+inline constexpr QLatin1StringView
+    kStoreReplaced("The store file was replaced or removed by another program.");
 
 class StoreError : public std::runtime_error {
 public:

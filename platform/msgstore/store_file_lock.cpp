@@ -4,11 +4,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -22,6 +24,8 @@ constexpr off_t kSqliteLockLength = 512;
 constexpr off_t kStoreLockByte = kSqliteLockStart + kSqliteLockLength;
 
 constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+// What SQLite keeps beside a file in WAL mode while it has the file open.
+constexpr const char* kLogSuffixes[] = {"-wal", "-shm"};
 
 struct flock lockRange(short type, off_t start, off_t length) {
     struct flock range {};
@@ -42,6 +46,13 @@ unsigned presentCompanions(const QString& path) {
 }
 
 using FileKey = std::pair<dev_t, ino_t>;
+
+std::optional<FileKey> identityOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileKey{info.st_dev, info.st_ino};
+}
 
 std::mutex registryMutex;
 
@@ -64,7 +75,12 @@ StoreFileLock::StoreFileLock(Key, const QString& path, int fd, bool writable, de
       m_companionsBefore(presentCompanions(path)) {}
 
 StoreFileLock::~StoreFileLock() {
-    if (!m_writable || !m_verified)
+    // Once the path names another file, what stands beside it is that file's; only this
+    // file's own -wal and -shm are taken away, should SQLite have left them on closing (the
+    // file was moved while its last connection closed).
+    if (!stillAtPath())
+        letGoOfPath();
+    else if (!m_writable || !m_verified)
         removeNewCompanions();
     ::close(m_fd);
     const std::lock_guard guard(registryMutex);
@@ -82,6 +98,7 @@ std::shared_ptr<StoreFileLock> StoreFileLock::acquire(const QString& path) {
         throw failed();
     const FileKey key{info.st_dev, info.st_ino};
 
+    letGoOfFilesMovedFrom(path, key);
     std::unique_lock guard(registryMutex);
     // A holder of this process that is just letting go still has its descriptor, and with it
     // the lock: wait the moment until it has closed.
@@ -121,6 +138,25 @@ std::shared_ptr<StoreFileLock> StoreFileLock::acquire(const QString& path) {
     return lock;
 }
 
+// A file of this process that another program replaced at `path` (now naming the file `key`)
+// is let go of before the new file is opened: its -wal and -shm, named after the path, would
+// otherwise be taken for the new file's own. The locks found are let go of, and released,
+// outside the registry's mutex, which a last release takes again.
+void StoreFileLock::letGoOfFilesMovedFrom(const QString& path, const FileKey& key) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    std::vector<std::shared_ptr<StoreFileLock>> moved;
+    {
+        const std::lock_guard guard(registryMutex);
+        for (const auto& [heldKey, weak] : registry()) {
+            auto held = weak.lock();
+            if (heldKey != key && held && QFileInfo(held->m_path).absoluteFilePath() == absolute)
+                moved.push_back(std::move(held));
+        }
+    }
+    for (const auto& lock : moved)
+        lock->letGoOfPath();
+}
+
 std::shared_ptr<StoreFileLock> StoreFileLock::heldHere(const QString& path) {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
@@ -158,4 +194,34 @@ void StoreFileLock::removeNewCompanions() const {
     for (std::size_t i = 0; i < std::size(kCompanionSuffixes); ++i)
         if ((appeared & (1u << i)) != 0)
             QFile::remove(m_path + QLatin1StringView(kCompanionSuffixes[i]));
+}
+
+bool StoreFileLock::stillAtPath() const {
+    return identityOf(m_path) == FileKey{m_device, m_inode};
+}
+
+void StoreFileLock::noteSideFiles() {
+    const std::lock_guard guard(m_sideFilesMutex);
+    if (!stillAtPath())
+        return;
+    const std::size_t known = m_sideFiles.size();
+    for (const char* suffix : kLogSuffixes) {
+        const auto side = identityOf(m_path + QLatin1StringView(suffix));
+        if (side && std::find(m_sideFiles.begin(), m_sideFiles.end(), *side) == m_sideFiles.end())
+            m_sideFiles.push_back(*side);
+    }
+    // Replaced meanwhile: what was just seen may belong to the new file.
+    if (!stillAtPath())
+        m_sideFiles.resize(known);
+}
+
+void StoreFileLock::letGoOfPath() {
+    m_lost = true;
+    const std::lock_guard guard(m_sideFilesMutex);
+    for (const char* suffix : kLogSuffixes) {
+        const QString side = m_path + QLatin1StringView(suffix);
+        const auto found = identityOf(side);
+        if (found && std::find(m_sideFiles.begin(), m_sideFiles.end(), *found) != m_sideFiles.end())
+            ::unlink(QFile::encodeName(side).constData());
+    }
 }

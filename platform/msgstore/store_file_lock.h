@@ -7,8 +7,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <sys/types.h>
+#include <utility>
+#include <vector>
 
 class StoreFileLock : public std::enable_shared_from_this<StoreFileLock> {
 public:
@@ -43,6 +47,22 @@ public:
     // Up to `size` bytes from the start of the file.
     QByteArray readStart(qsizetype size) const;
 
+    // Another program may move a different file onto the path (a sync client, a restore from
+    // a backup) or remove the file while it is held. True while the path still names the file
+    // this lock holds.
+    bool stillAtPath() const;
+    // True once the file was found replaced or removed: every later change to it fails.
+    bool lost() const { return m_lost; }
+    // Remembers the -wal and -shm that now stand beside the path as this file's own: SQLite
+    // names them after the path, and once the path names another file they must not stay
+    // there, or a later opening of that file would take them for its own.
+    void noteSideFiles();
+    // Marks the file lost and takes its own -wal and -shm away from beside the path, leaving
+    // whatever else stands there alone. Open connections keep using them through their
+    // descriptors; SQLite, seeing the file moved, neither checkpoints nor removes anything by
+    // name when they close.
+    void letGoOfPath();
+
     // Only acquire() makes locks; the key keeps the constructor its own.
     class Key {
         friend class StoreFileLock;
@@ -52,6 +72,7 @@ public:
 
 private:
     static bool usedBySqliteElsewhere(int fd);
+    static void letGoOfFilesMovedFrom(const QString& path, const std::pair<dev_t, ino_t>& key);
     // Removes what appeared beside the file (-wal, -shm, -journal) since it was locked: SQLite
     // tidies up after a writer, not after a refused file or a file it could only read.
     void removeNewCompanions() const;
@@ -63,4 +84,7 @@ private:
     bool m_writable = false;
     bool m_verified = false;
     unsigned m_companionsBefore = 0;
+    std::atomic<bool> m_lost = false;
+    std::mutex m_sideFilesMutex;
+    std::vector<std::pair<dev_t, ino_t>> m_sideFiles;
 };

@@ -39,43 +39,6 @@ bool answersOk(SqliteConnection& connection, const char* sql) {
     return check.step() && check.text(0) == QLatin1StringView("ok");
 }
 
-// The quick check leaves out whether an index holds exactly its table's rows. A folder's item
-// list comes from an index, so an index that disagrees could show an item twice, or in a
-// folder it is not in. A count and a sum over each index, read from the index alone and from
-// the table alone, must agree.
-struct IndexedKey {
-    const char* table;
-    const char* index;
-    const char* column;
-};
-constexpr IndexedKey kIndexedKeys[] = {
-    {"items", "items_by_folder", "folder_id"},
-    {"attachments", "attachments_by_item", "item_id"},
-};
-
-std::pair<qint64, qint64> fingerprint(SqliteConnection& connection, const IndexedKey& key,
-                                      const char* source) {
-    // Each term stays below 2^31, so the sum of up to 2^32 rows cannot overflow.
-    const QByteArray sql = QByteArray("SELECT count(*), coalesce(sum(((") + key.column +
-                           " % 2147483647) * 1000003 + id % 2147483647) % 2147483647), 0) FROM " +
-                           key.table + ' ' + source;
-    SqliteStatement query(connection, sql.constData());
-    if (!query.step())
-        return {-1, -1};
-    return {query.integer(0), query.integer(1)};
-}
-
-bool indexesAgreeWithTables(SqliteConnection& connection) {
-    for (const IndexedKey& key : kIndexedKeys) {
-        const QByteArray byIndex = QByteArrayLiteral("INDEXED BY ") + key.index;
-        if (fingerprint(connection, key, byIndex.constData()) !=
-            fingerprint(connection, key, "NOT INDEXED"))
-            return false;
-    }
-    // The folders are few: their one index is checked in full.
-    return answersOk(connection, "PRAGMA integrity_check(folders)");
-}
-
 // One top folder, the one the store names, without a parent; every other folder reached from
 // it through parents. A folder in a cycle is never reached, and UNION keeps the walk finite
 // whatever the file holds.
@@ -99,7 +62,9 @@ bool foldersFormOneTree(SqliteConnection& connection) {
 } // namespace
 
 bool IsSoundStore(SqliteConnection& connection) {
+    // The full check, not the quick one: a folder's item list comes from an index, and only
+    // the full check proves that every index holds exactly its table's rows. An index that
+    // disagrees could list one item several times, or in a folder it is not in.
     return schemaOf(connection) == serviceSchema() &&
-           answersOk(connection, "PRAGMA quick_check(1)") && indexesAgreeWithTables(connection) &&
-           foldersFormOneTree(connection);
+           answersOk(connection, "PRAGMA integrity_check(1)") && foldersFormOneTree(connection);
 }

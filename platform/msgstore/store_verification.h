@@ -1,8 +1,9 @@
 #pragma once
 // Proves that a file is a whole store of ours before the service hands it out: exactly the
-// schema the service writes, SQLite's quick check, every index agreeing with its table, and one
-// folder tree under the top folder that the store names. Each check is a single query, and the
-// quick check, which reads the whole file once, is the main cost.
+// schema the service writes, SQLite's full integrity check (every page, and every index
+// against its table), and one folder tree under the top folder that the store names. Each
+// check is a single query, and the integrity check, which reads the whole file, is the main
+// cost.
 
 class SqliteConnection;
 

@@ -263,11 +263,16 @@ TEST_F(PageFramework, HelpMenuOpensHelpFileOrSaysItIsMissing) {
     EXPECT_EQ(env.prompts->OpenedUrls(), QList<QUrl>{QUrl::fromLocalFile(helpPath)});
     EXPECT_EQ(env.prompts->Records().size(), 1);
 
-    // A desktop with no viewer for the file gets the same message.
+    // A file that is there but that nothing can open: the desktop could start nothing for it,
+    // or the opener it started found no program. The user is told what is missing.
+    const QString noViewer = "Velmora Tessarine help file cannot be opened: no program to open "
+                             "CHM help files is installed. Please install one, such as xchm.";
+    env.prompts->FailStartedOpens();
     env.prompts->SetOpenUrlResult(false);
     actions[0]->trigger();
-    ASSERT_EQ(env.prompts->Records().size(), 2);
-    EXPECT_EQ(env.prompts->Records()[1].text, env.prompts->Records()[0].text);
+    EXPECT_EQ(env.prompts->Texts(),
+              (QStringList{env.prompts->Texts().value(0), noViewer, noViewer}));
+    EXPECT_EQ(env.prompts->Records().last().owner, nullptr);
 }
 
 TEST_F(PageFramework, AboutFromTheHelpMenuShowsTheBoxModally) {

@@ -8,11 +8,13 @@
 #include "tests/common/qstring_printer.h"
 #include "tests/common/wait_until.h"
 
-#include <QBrush>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -27,6 +29,27 @@ QStringList LogLines(const AppTestEnvironment& env) {
     lines = lines.mid(2); // the asterisk line and the empty line
     lines.removeLast();   // after the last line end
     return lines;
+}
+
+// After each appended line the report ends with an empty line, and the caret stands there.
+void ExpectCaretOnTheEmptyLastLine(const CReportView& report) {
+    const CReportLines& lines = report.Lines();
+    EXPECT_FALSE(report.HasSelection());
+    EXPECT_TRUE(lines.Line(lines.LineCount() - 1).isEmpty());
+    EXPECT_EQ(report.CaretPos(), (ReportPos{lines.LineCount() - 1, 0}));
+}
+
+// A press at `from`, a move with the button held, a release at `to`.
+void DragOver(QWidget* widget, const QPoint& from, const QPoint& to) {
+    const auto send = [widget](QEvent::Type type, const QPoint& pos, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, pos, widget->mapToGlobal(pos), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
 class RunPage : public ::testing::Test {
@@ -155,6 +178,7 @@ TEST_F(RunPage, SummaryLinesAndLogLinesFollowTheSettings) {
         c.settings(*this);
         OpenPage();
         EXPECT_EQ(page->GetReportText(), c.report.join("\r\n") + "\r\n");
+        ExpectCaretOnTheEmptyLastLine(*page->m_ctrlReport);
         EXPECT_EQ(LogLines(env), c.log);
         delete page;
     }
@@ -191,30 +215,112 @@ TEST_F(RunPage, ReportLinesFromAWorkerArriveInOrder) {
         expected << QString("line %1").arg(i);
     }
     EXPECT_EQ(page->GetReportText(), before + expected.join("\r\n") + "\r\n");
-    // The report shows its last line, in black.
-    const QScrollBar* bar = page->m_ctrlReport->verticalScrollBar();
+    // The report shows its last line, in black, with the caret after it.
+    const CReportView& report = *page->m_ctrlReport;
+    const QScrollBar* bar = report.verticalScrollBar();
     EXPECT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
-    const CReportLines& lines = page->m_ctrlReport->Lines();
-    const QModelIndex last = lines.index(lines.rowCount() - 1, 0);
-    EXPECT_EQ(last.data().toString(), "line 199");
-    EXPECT_EQ(last.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
+    EXPECT_EQ(report.Lines().Line(report.Lines().LineCount() - 2), "line 199");
+    EXPECT_EQ(report.palette().color(QPalette::Text), QColor(Qt::black));
+    ExpectCaretOnTheEmptyLastLine(report);
     const QList<PromptRecord> records = env.prompts->Records();
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].owner, page.data());
     EXPECT_EQ(records[0].caption, "Velmora Tessarine");
 }
 
-TEST_F(RunPage, ReportKeepsEveryLineOfABatchAndScrollsToTheEndOfTheWidest) {
+TEST_F(RunPage, ReportKeepsEveryLineOfABatchAndScrollsToTheEndOfTheWidestInPixels) {
     OpenPage();
-    page->m_ctrlReport->clear();
-    const QString wide = QString(300, QChar(u'\u00e9'));
-    page->AppendReportLine("first\n" + wide + "\n\nlast");
-    page->AppendReportLine("");
-    EXPECT_EQ(page->GetReportText(), "first\r\n" + wide + "\r\n\r\nlast\r\n\r\n");
-    EXPECT_EQ(page->m_ctrlReport->Lines().rowCount(), 5);
-    EXPECT_EQ(page->m_ctrlReport->Lines().index(1, 0).data().toString(), wide);
-    EXPECT_GT(page->m_ctrlReport->horizontalScrollBar()->maximum(), 0);
+    CReportView& report = *page->m_ctrlReport;
+    // The widest line, of Latin-1 letters or of others, has fewer characters than the rest, and
+    // it is far from the lines on screen both before and after its batch.
+    const QString narrow(150, QChar(u'i'));
+    for (const QChar wideLetter : {QChar(u'W'), QChar(u'\u03A9')}) {
+        SCOPED_TRACE(QString(wideLetter).toStdString());
+        report.clear();
+        const QString wide(100, wideLetter);
+        QStringList batch(100, narrow);
+        batch << wide << QStringList(100, narrow);
+        page->AppendReportLine(batch.join('\n'));
+        page->AppendReportLine("");
+        EXPECT_EQ(page->GetReportText(), batch.join("\r\n") + "\r\n\r\n");
+        EXPECT_EQ(report.Lines().LineCount(), 203);
+        const int nWideWidth = report.fontMetrics().horizontalAdvance(wide);
+        ASSERT_GT(nWideWidth, report.viewport()->width());
+        ASSERT_GT(nWideWidth, report.fontMetrics().horizontalAdvance(narrow));
+        const QScrollBar* bar = report.horizontalScrollBar();
+        EXPECT_GE(bar->maximum() + report.viewport()->width(), nWideWidth);
+    }
+}
+
+// The report is an edit the user works in: the caret, selection by keys and by the mouse,
+// copying, the context menu and typing, with a run's lines arriving at the end.
+TEST_F(RunPage, ReportIsAnEditToSelectCopyAndTypeIn) {
+    OpenPage();
+    CReportView& report = *page->m_ctrlReport;
+    EXPECT_NE(report.frameShape(), QFrame::NoFrame);
+    EXPECT_TRUE(report.focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(report.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(report.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    report.setFocus();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    // Select All and Copy put the whole report on the clipboard.
+    clipboard->clear();
+    QTest::keyClick(&report, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&report, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), QString(report.Text()).replace("\r\n", "\n"));
+    EXPECT_TRUE(clipboard->text().startsWith(" Selection summary to continue the process:\n"));
+
+    // Ctrl+Home and Shift+End select the first line; Ctrl+End puts the caret at the end.
+    QTest::keyClick(&report, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(&report, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(&report, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), " Selection summary to continue the process:");
+    QTest::keyClick(&report, Qt::Key_End, Qt::ControlModifier);
+    ExpectCaretOnTheEmptyLastLine(report);
+
+    // A drag with the mouse selects the text it passes over; the page stays where it is.
+    const QPoint pagePos = page->pos();
+    const int nLineHeight = report.fontMetrics().lineSpacing();
+    const QPoint from = report.PointOf({0, 1}) + QPoint(0, nLineHeight / 2);
+    DragOver(report.viewport(), from, from + QPoint(80, nLineHeight));
+    EXPECT_EQ(report.SelectedText().section('\n', 0, 0),
+              "Selection summary to continue the process:");
+    EXPECT_EQ(report.SelectedText().count('\n'), 1);
+    EXPECT_EQ(page->pos(), pagePos);
+
+    // The context menu offers the edit's entries.
+    const std::unique_ptr<QMenu> menu(report.CreateContextMenu());
+    QStringList entries;
+    for (const QAction* action : menu->actions()) {
+        entries << action->objectName();
+    }
+    for (const char* entry :
+         {"edit-undo", "edit-cut", "edit-copy", "edit-paste", "edit-delete", "select-all"}) {
+        EXPECT_TRUE(entries.contains(entry)) << entry;
+    }
+
+    // Text typed at the top stays; a later line still goes to the end, with the caret after it.
+    QTest::keyClick(&report, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(&report, "typed");
+    // Typing is one step to undo and redo.
+    QTest::keyClick(&report, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(report.Text().startsWith(" Selection summary"));
+    QTest::keyClick(&report, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(report.Text().startsWith("typed Selection summary"));
+    QTest::keyClick(&report, Qt::Key_Delete);
+    QTest::keyClick(&report, Qt::Key_Backspace);
+    // A pasted text with any line ends goes in at the caret, with the report's line ends.
+    QTest::keyClick(&report, Qt::Key_Home);
+    clipboard->setText("one\r\ntwo\n");
+    QTest::keyClick(&report, Qt::Key_V, Qt::ControlModifier);
+    page->AppendReportLine("later");
+    const QString text = page->GetReportText();
+    EXPECT_TRUE(text.startsWith("one\r\ntwo\r\ntypeSelection summary to continue the process:\r\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\r\nlater\r\n")) << text.toStdString();
+    ExpectCaretOnTheEmptyLastLine(report);
 }
 
 TEST_F(RunPage, CloseAndBackRefuseWhileBusyAndWhileTheWorkerEnds) {

@@ -80,6 +80,17 @@ QStringList ScriptedPrompts::ShownItems() const {
     return m_shownItems;
 }
 
+void ScriptedPrompts::FailStartedOpens() {
+    QList<OpenFailed> handlers;
+    {
+        std::lock_guard lock(m_mutex);
+        handlers.swap(m_startedOpens);
+    }
+    for (const OpenFailed& handler : handlers) {
+        handler();
+    }
+}
+
 void ScriptedPrompts::ClearRecords() {
     std::lock_guard lock(m_mutex);
     m_records.clear();
@@ -153,14 +164,21 @@ QString ScriptedPrompts::BrowseForFolder(QWidget* owner, const QString& caption,
     return path;
 }
 
-bool ScriptedPrompts::OpenUrl(const QUrl& url) {
+bool ScriptedPrompts::OpenUrl(const QUrl& url, OpenFailed onFailed) {
     std::lock_guard lock(m_mutex);
     m_openedUrls.append(url);
-    return m_bOpenUrlResult;
+    return startOpen(std::move(onFailed));
 }
 
-bool ScriptedPrompts::ShowItemInFileManager(const QString& path) {
+bool ScriptedPrompts::ShowItemInFileManager(const QString& path, OpenFailed onFailed) {
     std::lock_guard lock(m_mutex);
     m_shownItems.append(path);
-    return true;
+    return startOpen(std::move(onFailed));
+}
+
+bool ScriptedPrompts::startOpen(OpenFailed onFailed) {
+    if (m_bOpenUrlResult && onFailed) {
+        m_startedOpens.append(std::move(onFailed));
+    }
+    return m_bOpenUrlResult;
 }

@@ -43,6 +43,7 @@ public:
     void QueueOpenFileNames(const QStringList& paths);
     void QueueFolder(const QString& path);
     void SetDefaultYesNoAnswer(PromptAnswer answer);
+    // What the desktop opens (OpenUrl, ShowItemInFileManager) return: true unless set.
     void SetOpenUrlResult(bool bResult);
     // Called (on the asking thread, without the lock) after a box was recorded and before it
     // answers; lets a test act "while the box is open".
@@ -54,6 +55,9 @@ public:
     QStringList Texts() const;
     QList<QUrl> OpenedUrls() const;
     QStringList ShownItems() const;
+    // The desktop's later word on every open that was started: nothing could open it. Runs
+    // (and forgets) the failure handlers the callers gave.
+    void FailStartedOpens();
     void ClearRecords();
 
     // ---- Prompts ----
@@ -68,11 +72,14 @@ public:
                                  const QString& filter) override;
     QString BrowseForFolder(QWidget* owner, const QString& caption,
                             const QString& startDir) override;
-    bool OpenUrl(const QUrl& url) override;
-    bool ShowItemInFileManager(const QString& path) override;
+    bool OpenUrl(const QUrl& url, OpenFailed onFailed) override;
+    bool ShowItemInFileManager(const QString& path, OpenFailed onFailed) override;
 
 private:
     void record(const PromptRecord& entry);
+    // An open that the desktop took: its failure handler waits for FailStartedOpens (called
+    // with the lock held).
+    bool startOpen(OpenFailed onFailed);
 
     mutable std::mutex m_mutex;
     std::deque<PromptAnswer> m_answers;
@@ -86,6 +93,7 @@ private:
     QList<PromptRecord> m_records;
     QList<QUrl> m_openedUrls;
     QStringList m_shownItems;
+    QList<OpenFailed> m_startedOpens;
 };
 
 // Installs a ScriptedPrompts into theApp for the lifetime of the object and puts the previous

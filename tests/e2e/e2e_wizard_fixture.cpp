@@ -1,5 +1,6 @@
 #include "tests/e2e/e2e_wizard_fixture.h"
 
+#include "app/pages/velmora_single_pst_file_dlg.h"
 #include "engine/run_driver.h"
 
 #include <QDir>
@@ -211,6 +212,32 @@ CWizardPage* WizardTest::ChooseFileList() {
     Click(m_first->m_btnNext);
     EXPECT_NE(m_first->m_pListDlg, nullptr);
     return m_first->m_pListDlg;
+}
+
+CVelmoraDuplicateInformationDlg4* WizardTest::OpenNewStoreRunPage(const QString& source,
+                                                                  const QString& outFolder) {
+    OpenFirstPage();
+    auto* single = qobject_cast<CVelmoraSinglePSTFileDlg*>(ChooseSingleFile(source));
+    EXPECT_NE(single, nullptr);
+    if (single == nullptr) {
+        return nullptr;
+    }
+    Click(single->m_btnNext);
+    CVelmoraSearchOptionDlg2* search = single->m_pSearchOptionDlg;
+    EXPECT_NE(search, nullptr);
+    if (search == nullptr) {
+        return nullptr;
+    }
+    Click(search->m_btnNext);
+    CVelmoraChooseActionDlg3* action = search->m_pChooseActionDlg;
+    EXPECT_NE(action, nullptr);
+    if (action == nullptr) {
+        return nullptr;
+    }
+    QTest::keyClicks(action->m_edtOutputFolder, outFolder);
+    Click(action->m_btnNext);
+    EXPECT_NE(action->m_pDuplicateInfoDlg, nullptr);
+    return action->m_pDuplicateInfoDlg;
 }
 
 void WizardTest::WaitForWorkerOf(CWizardPage* page, int timeoutMs) {

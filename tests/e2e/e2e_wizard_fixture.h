@@ -78,6 +78,11 @@ protected:
     CWizardPage* ChooseSingleFile(const QString& path);
     // First page -> file-list page.
     CWizardPage* ChooseFileList();
+    // Opens the first page and goes through every page with its defaults to the run page of
+    // a run of the store at `source` into a new store in `outFolder` (typed in); null, with a
+    // failure, when a page is not reached.
+    CVelmoraDuplicateInformationDlg4* OpenNewStoreRunPage(const QString& source,
+                                                          const QString& outFolder);
     // Waits until the page's worker has ended and the busy flag is down.
     void WaitForWorkerOf(CWizardPage* page, int timeoutMs = 60000);
     // Presses Run Task and waits for the end of the run.

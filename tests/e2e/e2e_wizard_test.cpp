@@ -375,19 +375,10 @@ TEST_F(WizardTest, StopInTheMiddleThenBackAndCloseOnceTheWorkerEnded) {
     const QString outFolder = PathIn(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(outFolder));
 
-    OpenFirstPage();
-    auto* single = qobject_cast<CVelmoraSinglePSTFileDlg*>(ChooseSingleFile(source));
-    ASSERT_NE(single, nullptr);
-    Click(single->m_btnNext);
-    CVelmoraSearchOptionDlg2* search = single->m_pSearchOptionDlg;
-    ASSERT_NE(search, nullptr);
-    Click(search->m_btnNext);
-    CVelmoraChooseActionDlg3* action = search->m_pChooseActionDlg;
-    ASSERT_NE(action, nullptr);
-    QTest::keyClicks(action->m_edtOutputFolder, outFolder);
-    Click(action->m_btnNext);
-    CVelmoraDuplicateInformationDlg4* run = action->m_pDuplicateInfoDlg;
+    CVelmoraDuplicateInformationDlg4* run = OpenNewStoreRunPage(source, outFolder);
     ASSERT_NE(run, nullptr);
+    auto* action = qobject_cast<CVelmoraChooseActionDlg3*>(run->parentWidget());
+    ASSERT_NE(action, nullptr);
     const int nSummaryLines = static_cast<int>(ReportLines(run).size());
 
     Click(run->m_btnRunTask);

@@ -213,6 +213,7 @@ TEST_F(FolderWalksTest, FailedCreationLeavesItsSubTreeOutAndGoesOn) {
     // "A" is tried twice (the store call's one retry); nothing below it is tried.
     EXPECT_EQ(attempted, (QStringList{"A", "A", "B", "B1"}));
     EXPECT_EQ(TreeLines(ReadBack(outputPath)), (QStringList{"B", "B\\B1"}));
+    EXPECT_EQ(m_page->m_nFoldersNotCopied, 4) << "A with A1, A1x and A2 below it";
 }
 
 TEST_F(FolderWalksTest, StopDuringCopyCreatesNothingMore) {

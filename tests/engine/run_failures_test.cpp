@@ -67,16 +67,6 @@ protected:
         EXPECT_EQ(m_page->m_pSourceSession, nullptr);
         EXPECT_EQ(m_page->m_pOutputSession, nullptr);
     }
-    // The run's report ends with these lines and the line that it completed with errors, the
-    // log holds the same lines, and the closing box says the same.
-    void ExpectEndWithErrors(const QStringList& lastLines) {
-        const QStringList tail = lastLines + QStringList{kCompletedWithErrors};
-        const QStringList lines = ReportRunLines();
-        ASSERT_GE(lines.size(), tail.size());
-        EXPECT_EQ(lines.mid(lines.size() - tail.size()), tail);
-        EXPECT_EQ(LogRunLines(), lines);
-        EXPECT_EQ(m_prompts.Texts(), QStringList{kCompletedWithErrors});
-    }
 
     // Some runs need a process of their own: one that may write no file past a size, or one
     // that runs as an ordinary user. Such a test starts itself again in a child process; in
@@ -236,6 +226,34 @@ TEST_F(RunFailuresTest, TreeCopyRaisingFollowsTheVariantsRules) {
               (QList<AttachedStore>{{out + QStringLiteral("one.pst"), QStringLiteral("One")},
                                     {out + QStringLiteral("1one.pst"), QStringLiteral("One")},
                                     {out + QStringLiteral("two.pst"), QStringLiteral("Two")}}));
+}
+
+// A store call raises while the second of four items is copied into the new store. The
+// folder's scan ends there without its closing line, and its failure line counts that item
+// and the two after it, which were never looked at.
+TEST_F(RunFailuresTest, ARaisedFailureCountsEveryItemItLeft) {
+    const QString path =
+        WriteStoreFile(QStringLiteral("src/mail.pst"),
+                       TwoFolderStore(QStringLiteral("Mail"),
+                                      {Mail(QStringLiteral("A")), Mail(QStringLiteral("B")),
+                                       Mail(QStringLiteral("C")), Mail(QStringLiteral("D"))},
+                                      {}));
+    SelectSingleFile(path, QStringLiteral("Mail"), {QStringLiteral("Inbox")});
+    UseOutputFolder();
+    constexpr DISPID kCopiedFlagA = 0x38;
+    auto nReads = std::make_shared<std::atomic<int>>(0);
+    ScopedServiceChange service;
+    service.RaiseOn([nReads](DISPID dispid, WORD flags, const DISPPARAMS&) {
+        return dispid == kCopiedFlagA && (flags & DISPATCH_PROPERTYGET) != 0 && ++*nReads == 2;
+    });
+
+    RunAndWait();
+
+    ExpectEndWithErrors({QStringLiteral("Total number of emails in folder: 4"),
+                         QStringLiteral("Saving email:  [1/4]"),
+                         kNotProcessed + QStringLiteral("3 (the store service raised)")});
+    EXPECT_EQ(SubjectsIn(Snapshot(PathIn(QStringLiteral("out/mail.pst"))), QStringLiteral("Inbox")),
+              QStringList{QStringLiteral("A")});
 }
 
 // A file that is no store, and a listed file that has gone since, are named in the report and
@@ -480,11 +498,11 @@ TEST_F(RunFailuresTest, OutputFoldersThatCannotBeMadeAreReported) {
     RunAndWait();
 
     // Inbox and Sent Items cannot be made (Deleted Items is there already); nothing is tried
-    // below a folder that is missing.
+    // below a folder that is missing, and Tasks Here below Sent Items is missing with it.
     const QStringList tail = {
         kCopyingTree,
         QStringLiteral("Copying folder structure to destination pst file done."),
-        QStringLiteral("Folders that could not be copied to destination pst file: 2 (") +
+        QStringLiteral("Folders that could not be copied to destination pst file: 3 (") +
             kReadOnly + QLatin1Char(')'),
         QStringLiteral("Total number of selected folders pst file: 1"),
         QStringLiteral("\\\\Mail\\Inbox folder is processing...."),
@@ -498,25 +516,35 @@ TEST_F(RunFailuresTest, OutputFoldersThatCannotBeMadeAreReported) {
 }
 
 // A new-store run whose output disk fills up: the child process that runs it may write no
-// file beyond a size limit, as on a full disk. The file's copy ends with the folder's failure
-// line instead of failing save after save, every item named as saved is in the output, and
+// file beyond a size limit, as on a full disk. Every item of every folder is still walked:
+// each folder ends with its failure line, every item named as saved is in the output, and
 // every item is accounted for as saved, a duplicate or not processed.
-TEST_F(RunFailuresTest, OutputThatFillsUpEndsTheFileWithTheFailureLine) {
+TEST_F(RunFailuresTest, OutputThatFillsUpCountsEveryFailedSaveInItsFolder) {
     const QDir folder(IsChild() ? ChildFolder() : PrepareChildFolder());
     SelectSingleFile(folder.filePath(QStringLiteral("big.pst")), QStringLiteral("Big"),
-                     {QStringLiteral("Inbox")});
+                     {QStringLiteral("Inbox"), QStringLiteral("Sent Items")});
     theApp.m_strOutputFolder = folder.filePath(QStringLiteral("out")) + QLatin1Char('/');
     if (IsChild())
         return RunAsChild();
 
-    constexpr int nItems = 300;
-    const auto subjectOf = [](int i) { return QStringLiteral("S%1").arg(i % 5 == 0 ? i - 1 : i); };
-    std::vector<SampleItem> inbox;
+    // Every fifth item repeats the one before it; the Sent Items hold items of their own.
+    const struct {
+        QString name;
+        QString prefix;
+        int nItems;
+    } folders[] = {{QStringLiteral("Inbox"), QStringLiteral("S"), 300},
+                   {QStringLiteral("Sent Items"), QStringLiteral("T"), 40}};
+    const auto subjectOf = [](const QString& prefix, int i) {
+        return prefix + QString::number(i % 5 == 0 ? i - 1 : i);
+    };
     const QString body = QStringLiteral("x").repeated(8000);
-    for (int i = 1; i <= nItems; ++i) // every fifth item repeats the one before it
-        inbox.push_back(SampleItem::mail(subjectOf(i), QStringLiteral("a@b.example"), body));
+    std::vector<SampleItem> items[2];
+    for (int f = 0; f < 2; ++f)
+        for (int i = 1; i <= folders[f].nItems; ++i)
+            items[f].push_back(SampleItem::mail(subjectOf(folders[f].prefix, i),
+                                                QStringLiteral("a@b.example"), body));
     WriteStoreFile(QStringLiteral("child/big.pst"),
-                   TwoFolderStore(QStringLiteral("Big"), std::move(inbox), {}));
+                   TwoFolderStore(QStringLiteral("Big"), std::move(items[0]), std::move(items[1])));
     ASSERT_TRUE(folder.mkdir(QStringLiteral("out")));
 
     const QStringList lines = RunInChild([] {
@@ -528,31 +556,33 @@ TEST_F(RunFailuresTest, OutputThatFillsUpEndsTheFileWithTheFailureLine) {
 
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.last(), kCompletedWithErrors);
-    const QStringList failureLines = lines.filter(kNotProcessed);
-    ASSERT_EQ(failureLines.size(), 1);
-    const qsizetype nFailureAt = lines.indexOf(failureLines.first());
-    ASSERT_GE(nFailureAt, 1);
-    const QString duplicatesLabel = QStringLiteral("Number of duplicate items found: ");
-    ASSERT_TRUE(lines[nFailureAt - 1].startsWith(duplicatesLabel));
+    const SampleStore output = Snapshot(folder.filePath(QStringLiteral("out/big.pst")));
     static const QRegularExpression failure(QStringLiteral("^.*: (\\d+) \\(.+\\)$"));
-    const QRegularExpressionMatch match = failure.match(failureLines.first());
-    ASSERT_TRUE(match.hasMatch()) << failureLines.first().toStdString();
-
-    // Every item named as saved is in the output, and nothing else is.
-    QStringList savedSubjects;
     static const QRegularExpression saving(QStringLiteral("^Saving email:  \\[(\\d+)/\\d+\\]$"));
-    for (const QString& line : lines) {
-        const QRegularExpressionMatch saved = saving.match(line);
-        if (saved.hasMatch())
-            savedSubjects.append(subjectOf(saved.captured(1).toInt()));
+    const QString duplicatesLabel = QStringLiteral("Number of duplicate items found: ");
+    for (const auto& f : folders) {
+        SCOPED_TRACE(f.name.toStdString());
+        const qsizetype nStart = lines.indexOf(QStringLiteral("\\\\Big\\") + f.name +
+                                               QStringLiteral(" folder is processing...."));
+        ASSERT_GE(nStart, 0) << "the folder was walked";
+        qsizetype nDuplicatesAt = nStart;
+        while (nDuplicatesAt < lines.size() && !lines[nDuplicatesAt].startsWith(duplicatesLabel))
+            ++nDuplicatesAt;
+        ASSERT_LT(nDuplicatesAt + 1, lines.size());
+        const QRegularExpressionMatch match = failure.match(lines[nDuplicatesAt + 1]);
+        ASSERT_TRUE(match.hasMatch()) << lines[nDuplicatesAt + 1].toStdString();
+
+        // Every item named as saved is in the output, and nothing else is.
+        QStringList savedSubjects;
+        for (qsizetype i = nStart; i < nDuplicatesAt; ++i) {
+            const QRegularExpressionMatch saved = saving.match(lines[i]);
+            if (saved.hasMatch())
+                savedSubjects.append(subjectOf(f.prefix, saved.captured(1).toInt()));
+        }
+        EXPECT_EQ(SubjectsIn(output, f.name), savedSubjects);
+        const int nDuplicates = lines[nDuplicatesAt].mid(duplicatesLabel.size()).toInt();
+        EXPECT_EQ(savedSubjects.size() + nDuplicates + match.captured(1).toInt(), f.nItems);
     }
-    EXPECT_GT(savedSubjects.size(), 0);
-    EXPECT_EQ(SubjectsIn(Snapshot(folder.filePath(QStringLiteral("out/big.pst"))),
-                         QStringLiteral("Inbox")),
-              savedSubjects);
-    const int nDuplicates = lines[nFailureAt - 1].mid(duplicatesLabel.size()).toInt();
-    EXPECT_EQ(savedSubjects.size() + nDuplicates + match.captured(1).toInt(), nItems);
-    EXPECT_LT(savedSubjects.size() + nDuplicates, nItems - 100) << "the copy stopped early";
 }
 
 // "Delete Permanently" on a store file that its user may only read: the store opens

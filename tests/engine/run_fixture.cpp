@@ -10,6 +10,14 @@
 
 namespace run_test {
 
+struct ScopedServiceChange::Changes {
+    CallPredicate raises;
+    CallPredicate fails;
+    QString strFailure;
+    CallPredicate rewrites;
+    ArgsRewrite rewrite;
+};
+
 namespace {
 
 // Stands in front of one object of the real service: forwards every call, wraps the objects
@@ -17,11 +25,7 @@ namespace {
 // where told.
 class ChangingProxy final : public DispatchObject<ChangingProxy> {
 public:
-    struct Rules {
-        ScopedServiceChange::CallPredicate raises;
-        ScopedServiceChange::CallPredicate fails;
-        QString strFailure;
-    };
+    using Rules = ScopedServiceChange::Changes;
 
     // Takes over the caller's reference to `inner`.
     static IDispatch* Wrap(IDispatch* inner, std::shared_ptr<const Rules> rules) {
@@ -44,6 +48,8 @@ public:
         for (const VARIANT& arg : params->rgvarg)
             forwarded.rgvarg.push_back(
                 arg.vt() == VT_DISPATCH ? VARIANT::fromDispatch(Unwrap(arg.pdispVal())) : arg);
+        if (m_rules->rewrites && m_rules->rewrites(dispid, flags, *params))
+            m_rules->rewrite(forwarded);
         const HRESULT hr = m_inner->Invoke(dispid, flags, &forwarded, result, exception);
         if (SUCCEEDED(hr) && result != nullptr && result->vt() == VT_DISPATCH)
             *result = VARIANT::attachDispatch(Wrap(result->detachDispatch(), m_rules));
@@ -104,18 +110,28 @@ void ScopedServiceChange::RemoveService() {
 }
 
 void ScopedServiceChange::RaiseOn(CallPredicate raises) {
-    WrapService(std::move(raises), {}, {});
+    Changes changes;
+    changes.raises = std::move(raises);
+    WrapService(std::move(changes));
 }
 
 void ScopedServiceChange::FailOn(CallPredicate fails, const QString& strDescription) {
-    WrapService({}, std::move(fails), strDescription);
+    Changes changes;
+    changes.fails = std::move(fails);
+    changes.strFailure = strDescription;
+    WrapService(std::move(changes));
 }
 
-void ScopedServiceChange::WrapService(CallPredicate raises, CallPredicate fails,
-                                      const QString& strDescription) {
+void ScopedServiceChange::RewriteOn(CallPredicate picks, ArgsRewrite rewrite) {
+    Changes changes;
+    changes.rewrites = std::move(picks);
+    changes.rewrite = std::move(rewrite);
+    WrapService(std::move(changes));
+}
+
+void ScopedServiceChange::WrapService(Changes changes) {
     ASSERT_TRUE(m_service.has_value());
-    auto rules = std::make_shared<const ChangingProxy::Rules>(
-        ChangingProxy::Rules{std::move(raises), std::move(fails), strDescription});
+    auto rules = std::make_shared<const Changes>(std::move(changes));
     const ClassFactory realFactory = m_service->factory;
     ComRegisterClass(
         m_service->clsid, m_service->progId,
@@ -220,7 +236,7 @@ void RunTest::StopWhenReportShows(const QString& text, PromptAnswer answer) {
     if (!m_page)
         OpenRunPage();
     auto fired = std::make_shared<bool>(false);
-    QObject::connect(&m_page->m_ctrlReport->Lines(), &CReportLines::rowsInserted, m_page.get(),
+    QObject::connect(m_page->m_ctrlReport, &CReportView::textChanged, m_page.get(),
                      [this, text, answer, fired] {
                          if (*fired)
                              return;
@@ -253,6 +269,16 @@ QStringList RunTest::MaskStartTime(QStringList lines) {
 bool RunTest::PageIsIdle() const {
     return m_page->m_btnStop->isHidden() && m_page->m_btnRunTask->isEnabled() &&
            m_page->m_ctrlProgress->isHidden() && theApp.IsBusy() == 0;
+}
+
+void RunTest::ExpectEndWithErrors(const QStringList& lastLines) {
+    const QString completedWithErrors = QStringLiteral("Tessarine process completed with errors.");
+    const QStringList tail = lastLines + QStringList{completedWithErrors};
+    const QStringList lines = ReportRunLines();
+    ASSERT_GE(lines.size(), tail.size());
+    EXPECT_EQ(lines.mid(lines.size() - tail.size()), tail);
+    EXPECT_EQ(LogRunLines(), lines);
+    EXPECT_EQ(m_prompts.Texts(), QStringList{completedWithErrors});
 }
 
 SampleStore RunTest::Snapshot(const QString& path) {

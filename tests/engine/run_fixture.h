@@ -87,6 +87,9 @@ inline QStringList TreeShape(const SampleFolder& folder, const QString& prefix =
 class ScopedServiceChange {
 public:
     using CallPredicate = std::function<bool(DISPID, WORD, const DISPPARAMS&)>;
+    using ArgsRewrite = std::function<void(DISPPARAMS&)>;
+    // What the wrapped service does differently.
+    struct Changes;
 
     ScopedServiceChange();
     ~ScopedServiceChange();
@@ -97,11 +100,13 @@ public:
     void RaiseOn(CallPredicate raises);
     // The picked calls fail, every time, with the service's exception and this description.
     void FailOn(CallPredicate fails, const QString& strDescription);
+    // The picked calls reach the service with their arguments rewritten.
+    void RewriteOn(CallPredicate picks, ArgsRewrite rewrite);
     // The first `nSessions` sessions are made as usual; every later one cannot be created.
     void FailSessionsAfter(int nSessions);
 
 private:
-    void WrapService(CallPredicate raises, CallPredicate fails, const QString& strDescription);
+    void WrapService(Changes changes);
 
     std::optional<ComClassEntry> m_service;
 };
@@ -140,6 +145,9 @@ protected:
     // The start line's time text is replaced by "<time>".
     static QStringList MaskStartTime(QStringList lines);
     bool PageIsIdle() const;
+    // The run's report ends with these lines and the line that it completed with errors, the
+    // log holds the same lines, and the closing box says the same.
+    void ExpectEndWithErrors(const QStringList& lastLines);
     static QList<AttachedStore> AttachedUnder(const QString& folder);
     // What a store file holds, read back; and the subjects in one of its folders ("a/b").
     static SampleStore Snapshot(const QString& path);

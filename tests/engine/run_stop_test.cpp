@@ -1,6 +1,13 @@
 // Stop during a run: what is processed, kept, attached and reported.
 
+#include "app/qt_prompts.h"
 #include "tests/engine/run_fixture.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <algorithm>
+#include <optional>
 
 namespace run_test {
 namespace {
@@ -111,6 +118,61 @@ TEST_F(RunStopTest, PageStaysAliveUntilTheStoppedWorkerHasEnded) {
         QStringLiteral("Please stop the running process to close the application.")));
     ASSERT_TRUE(WaitUntil([this] { return !m_page->IsWorkerAlive(); }));
     EXPECT_EQ(ReportRunLines().last(), kCompleted);
+}
+
+// The run ends while the Stop question is open: the question closes as No before the
+// completion box opens (real boxes).
+TEST_F(RunStopTest, ARunThatEndsWhileTheStopQuestionIsOpenClosesItFirst) {
+    const QString source = WriteStoreFile(QStringLiteral("src/mail.pst"), MailStore());
+    SelectSingleFile(source, QStringLiteral("Mail"),
+                     {QStringLiteral("Inbox"), QStringLiteral("Sent Items")});
+    UseOutputFolder();
+    SetRunPauseScale(0.2); // the run lasts a while after the question opened
+    OpenRunPage();
+    std::unique_ptr<Prompts> scripted = theApp.ReplacePrompts(std::make_unique<QtPrompts>());
+
+    std::optional<QMessageBox::StandardButton> questionAnswer;
+    bool bQuestionShown = false;
+    bool bQuestionOpenAtCompletion = true;
+    QStringList completionTexts;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        if (box->text() == kStopQuestion && !completionTexts.isEmpty()) {
+            box->button(QMessageBox::No)->click(); // left behind: the test ends all the same
+        } else if (box->text() == kStopQuestion && !bQuestionShown) {
+            bQuestionShown = true;
+            QObject::connect(box, &QMessageBox::buttonClicked, box, [&, box](QAbstractButton* b) {
+                questionAnswer = box->standardButton(b);
+            });
+        } else if (box->text() != kStopQuestion) {
+            const QList<QWidget*> windows = QApplication::topLevelWidgets();
+            bQuestionOpenAtCompletion =
+                std::any_of(windows.begin(), windows.end(), [](QWidget* window) {
+                    auto* other = qobject_cast<QMessageBox*>(window);
+                    return other != nullptr && other->isVisible() && other->text() == kStopQuestion;
+                });
+            completionTexts.append(box->text());
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    watcher.start();
+    QTimer::singleShot(0, m_page.get(), [this] { m_page->OnClickedStop(); });
+    RunAndWait();
+    theApp.ReplacePrompts(std::move(scripted));
+
+    EXPECT_TRUE(bQuestionShown);
+    EXPECT_EQ(completionTexts, QStringList{kCompleted});
+    EXPECT_FALSE(bQuestionOpenAtCompletion);
+    EXPECT_EQ(questionAnswer, QMessageBox::No);
+    // Not stopped: both folders were processed.
+    EXPECT_TRUE(
+        ReportRunLines().contains(QStringLiteral("\\\\Mail\\Sent Items folder is processing....")));
+    EXPECT_TRUE(PageIsIdle());
 }
 
 } // namespace

@@ -347,11 +347,10 @@ TEST_F(RunVariantsTest, AttachLineComesBeforeTheLogonOnlyInOneFileRuns) {
         OpenRunPage();
         bLineShown = false;
         nLogons = 0;
-        QObject::connect(&m_page->m_ctrlReport->Lines(), &CReportLines::rowsInserted, m_page.get(),
-                         [&] {
-                             if (ReportRunLines().filter(attachLine).size() > 0)
-                                 bLineShown = true;
-                         });
+        QObject::connect(m_page->m_ctrlReport, &CReportView::textChanged, m_page.get(), [&] {
+            if (ReportRunLines().filter(attachLine).size() > 0)
+                bLineShown = true;
+        });
         RunAndWait();
         EXPECT_EQ(ReportRunLines().filter(attachLine).size(), 1);
         EXPECT_EQ(nLogons.load(), 1);

@@ -363,11 +363,12 @@ TEST_F(ScanInPlaceTest, FailingTargetCommitEndsOnlyThatFolderWithItsFailureLine)
     EXPECT_EQ(progressAfterInbox, 1) << "the bar stays where the Inbox's scan ended";
     EXPECT_EQ(ReportLines(),
               QStringList({"Total number of emails in folder: 3",
-                           "Items that could not be processed in this folder: 1 (The store call "
+                           "Items that could not be processed in this folder: 2 (The store call "
                            "failed with status 0x80004005.)"}) +
                   ScanLines(2, 1));
     const SampleStore result = ReadBack(path);
-    // The copy before the failed commit stays; the third item was never reached.
+    // The copy before the failed commit stays; the third item was never reached, and the
+    // failure line counts it with the second.
     EXPECT_EQ(Bodies(FindSampleFolder(result.top, {"Inbox", kDups})), QStringList{"a2"});
     EXPECT_EQ(Bodies(FindSampleFolder(result.top, {"Sent Items", kDups})), QStringList{"b2"});
 }

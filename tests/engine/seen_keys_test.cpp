@@ -38,7 +38,8 @@ TEST(SeenKeys, AnswerLikeAMapOfTheKeyTexts) {
         const auto [it, bAdded] = seen.emplace(key, index);
         EXPECT_EQ(bAdded, !bKnown) << key.toStdString();
         texts.emplace(key, index);
-        EXPECT_EQ(it.value(), texts.at(key)) << key.toStdString(); // a repeat keeps the first index
+        EXPECT_EQ(it.value().nIndex, texts.at(key))
+            << key.toStdString(); // a repeat keeps the first index
         EXPECT_EQ(seen.size(), texts.size());
     }
     seen.clear();

@@ -69,6 +69,75 @@ void staleFolderIndex(const QString& path) {
                   .constData());
 }
 
+// The index record of a key (a column's value, a row's id), each from 2 to 32767, as SQLite
+// writes it for our indexes, which end in the row id: the header's size and the serial types
+// (one- or two-byte integers), then the values, big-endian; the row id comes twice, as the
+// indexed column and as the row's key.
+QByteArray indexRecord(qint64 value, qint64 rowId) {
+    QByteArray header(1, '\x04');
+    QByteArray values;
+    for (const qint64 number : {value, rowId, rowId}) {
+        const bool oneByte = number < 128;
+        header.append(oneByte ? '\x01' : '\x02');
+        if (!oneByte)
+            values.append(static_cast<char>(number >> 8));
+        values.append(static_cast<char>(number & 0xFF));
+    }
+    return header + values;
+}
+
+using IndexKey = std::pair<qint64, qint64>;
+
+// Rewrites entries of a small index (one that fits in its root page) in place, as flipped bits
+// would: each `from` key becomes its `to` key, of the same length, and no other byte changes.
+void rewriteIndexEntries(const QString& path, const char* index,
+                         const std::vector<std::pair<IndexKey, IndexKey>>& changes) {
+    const qint64 pageSize = queryText(path, "PRAGMA page_size").toLongLong();
+    const QByteArray rootQuery =
+        QByteArray("SELECT rootpage FROM sqlite_schema WHERE name = '") + index + '\'';
+    const qint64 rootPage = queryText(path, rootQuery.constData()).toLongLong();
+    ASSERT_GT(rootPage, 1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((rootPage - 1) * pageSize));
+    QByteArray page = file.read(pageSize);
+    ASSERT_EQ(page.at(0), '\x0A') << "the index does not fit in one page";
+    for (const auto& [from, to] : changes) {
+        const QByteArray before = indexRecord(from.first, from.second);
+        const QByteArray after = indexRecord(to.first, to.second);
+        ASSERT_EQ(before.size(), after.size());
+        const qsizetype at = page.indexOf(before);
+        ASSERT_GE(at, 0) << "no entry " << from.first << ", " << from.second;
+        ASSERT_EQ(page.indexOf(before, at + 1), -1);
+        page.replace(at, after.size(), after);
+    }
+    ASSERT_TRUE(file.seek((rootPage - 1) * pageSize));
+    ASSERT_EQ(file.write(page), pageSize);
+}
+
+// The items' folder index names item 192 three times, and items 152 and 232 (in the same
+// folder) not at all: the number of entries and the sum of their keys stay as they were.
+void folderIndexNamingOneItemThrice(const QString& path) {
+    const qint64 folder =
+        queryText(path, "SELECT folder_id FROM items WHERE id = 192").toLongLong();
+    ASSERT_EQ(queryText(path, "SELECT count(DISTINCT folder_id) FROM items "
+                              "WHERE id IN (152, 192, 232)"),
+              QStringLiteral("1"));
+    rewriteIndexEntries(path, "items_by_folder",
+                        {{{folder, 152}, {folder, 192}}, {{folder, 232}, {folder, 192}}});
+}
+
+// One bit flipped in each of two entries of the attachments' index, one key up and one down,
+// so that their number and sum stay as they were.
+void attachmentIndexWithFlippedBits(const QString& path) {
+    const qint64 itemOf40 =
+        queryText(path, "SELECT item_id FROM attachments WHERE id = 40").toLongLong();
+    const qint64 itemOf61 =
+        queryText(path, "SELECT item_id FROM attachments WHERE id = 61").toLongLong();
+    rewriteIndexEntries(path, "attachments_by_item",
+                        {{{itemOf40, 40}, {itemOf40, 41}}, {{itemOf61, 61}, {itemOf61, 60}}});
+}
+
 // Flips a few bits at a time in pages past the first (item bodies fill most of a store) until
 // SQLite's full integrity check fails: a bit in a body's text alone is still a sound file.
 void flipBitsInBodyPages(const QString& path) {
@@ -143,6 +212,23 @@ protected:
         QDir(m_dir.path()).mkdir(name);
         return m_dir.filePath(name + QStringLiteral("/store.pst"));
     }
+    // One folder of mails with an attachment each: items and attachments are numbered in
+    // order, so every index is small and its keys are known.
+    QString numberedStore(const QString& name, int items) {
+        const QString file = caseFile(name);
+        SampleStore store;
+        store.displayName = QStringLiteral("store");
+        SampleFolder inbox;
+        inbox.name = QStringLiteral("Inbox");
+        for (int i = 1; i <= items; ++i) {
+            SampleItem item = SampleItem::mail(QStringLiteral("item %1").arg(i));
+            item.attachments = {{QStringLiteral("a.txt"), QByteArray(1, 'a')}};
+            inbox.items.push_back(item);
+        }
+        store.top.subFolders = {inbox};
+        EXPECT_TRUE(WriteStore(file, store));
+        return file;
+    }
     QString sampleStore(const QString& name, int items = 300) {
         const QString file = caseFile(name);
         SampleStoreOptions options;
@@ -216,6 +302,10 @@ TEST_F(BadInputTest, RefusedFilesStayExactlyAsTheyWere) {
                              "WHERE id IN (3, 4);");
     const QString staleIndex = sampleStore(QStringLiteral("stale-index"));
     staleFolderIndex(staleIndex);
+    const QString thrice = numberedStore(QStringLiteral("thrice"), 300);
+    folderIndexNamingOneItemThrice(thrice);
+    const QString flippedIndex = numberedStore(QStringLiteral("flipped-index"), 100);
+    attachmentIndexWithFlippedBits(flippedIndex);
     const QString flipped = sampleStore(QStringLiteral("flipped"), 2000);
     flipBitsInBodyPages(flipped);
     const QString endlessView = sampleStore(QStringLiteral("view"), 20);
@@ -249,6 +339,8 @@ TEST_F(BadInputTest, RefusedFilesStayExactlyAsTheyWere) {
                  {"top folder its own parent", selfParent, damaged},
                  {"two folders each the other's parent", cycle, damaged},
                  {"index that no longer matches its table", staleIndex, damaged},
+                 {"an index naming one item three times", thrice, damaged},
+                 {"bit flips in the attachments' index", flippedIndex, damaged},
                  {"bit flips in body pages", flipped, damaged},
                  {"items replaced by an endless view", endlessView, damaged},
                  {"a trigger", trigger, damaged},

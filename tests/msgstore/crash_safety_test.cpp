@@ -12,7 +12,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <set>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -20,22 +19,6 @@
 namespace {
 
 constexpr int kItems = 150;
-
-QString integrityOf(const QString& file) {
-    sqlite3* db = nullptr;
-    QString verdict = QStringLiteral("cannot open");
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_stmt* check = nullptr;
-        sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
-        if (sqlite3_step(check) == SQLITE_ROW)
-            verdict =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
-        sqlite3_finalize(check);
-    }
-    sqlite3_close(db);
-    return verdict;
-}
 
 void writeLine(int fd, const QString& line) {
     const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
@@ -108,7 +91,7 @@ TEST_F(CrashSafetyTest, KilledWhileMovingEveryItemIsInExactlyOneFolder) {
                 }
             }
         });
-        EXPECT_EQ(integrityOf(file()), QStringLiteral("ok"));
+        EXPECT_EQ(IntegrityCheckOf(file()), QStringLiteral("ok"));
         const auto after = ReadStoreSnapshot(file());
         ASSERT_TRUE(after);
         std::multiset<QString> subjects;
@@ -147,7 +130,7 @@ TEST_F(CrashSafetyTest, KilledWhileDeletingAnItemIsGoneOnlyIfItsDeleteCommitted)
                     ::pause();
         }
     });
-    EXPECT_EQ(integrityOf(file()), QStringLiteral("ok"));
+    EXPECT_EQ(IntegrityCheckOf(file()), QStringLiteral("ok"));
     std::set<QString> begun;
     std::set<QString> done;
     QFile log(logPath);

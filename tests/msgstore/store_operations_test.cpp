@@ -405,6 +405,27 @@ TEST_F(StoreOperationsTest, RemoveModes) {
 }
 
 // The scan's pattern: count once, then fetch 1..count while removing some of them.
+// The entry id is what tells a second listing of one item from another item: the same text on
+// every fetch of an item, from any collection, and a different one for every other item.
+TEST_F(StoreOperationsTest, EntryIdNamesEachSavedItemAlone) {
+    const CItemCollection items(m_inbox.GetItemCollection());
+    const QString first = itemAt(items, 1).GetEntryId();
+    const QString second = itemAt(items, 2).GetEntryId();
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(itemAt(items, 1).GetEntryId(), first);
+    EXPECT_EQ(itemAt(CItemCollection(m_inbox.GetItemCollection()), 1).GetEntryId(), first);
+
+    CItemCollection archived(m_archive.GetItemCollection());
+    CStoreItem made(archived.CreateItem(VARIANT::fromBstr(QStringLiteral("IPM.Note"))));
+    EXPECT_TRUE(made.GetEntryId().isEmpty()) << "not saved yet";
+    made.Commit();
+    const QString madeId = made.GetEntryId();
+    EXPECT_FALSE(madeId.isEmpty());
+    EXPECT_NE(madeId, first);
+    EXPECT_NE(madeId, second);
+}
+
 TEST_F(StoreOperationsTest, SnapshotKeepsIndicesWhileItemsLeave) {
     CItemCollection fill(m_archive.GetItemCollection());
     for (int i = 0; i < 6; ++i) {

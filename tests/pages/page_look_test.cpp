@@ -7,6 +7,7 @@
 // the screen when the test runs with -platform xcb on a real X server).
 
 #include "app/pages/dialog_template.h"
+#include "app/pages/label.h"
 #include "app/pages/page_art.h"
 #include "app/pages/program_look.h"
 #include "app/pages/report_view.h"
@@ -212,6 +213,9 @@ void AddWidgetPairs(QList<ColourPair>& pairs, QWidget* widget, QPalette::ColorGr
             pairs.append({what + " placeholder " + state, colour(QPalette::PlaceholderText),
                           colour(QPalette::Base)});
         }
+        // Their text can be selected.
+        pairs.append({what + " selected text " + state, colour(QPalette::HighlightedText),
+                      colour(QPalette::Highlight)});
     } else if (qobject_cast<QProgressBar*>(widget)) {
         pairs.append({what + " bar " + state, colour(QPalette::Highlight), colour(QPalette::Base),
                       kMarkMinimum});
@@ -359,19 +363,18 @@ TEST_F(EveryPage, TextsAndMarksKeepTheirContrastInEveryState) {
 }
 
 TEST_F(EveryPage, OnePaletteFamilyAndAReadableHelpGlyph) {
-    const QPalette program = ProgramPalette();
     for (CWizardPage* page : pages) {
         SCOPED_TRACE(page->GetTemplateId());
-        // Every page draws with the program's colours; the plain page only lays its
-        // controls on the button face.
-        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::Base,
-                                QPalette::Button, QPalette::ButtonText, QPalette::Highlight}) {
-            EXPECT_EQ(page->palette().color(role), program.color(role));
+        // Every page draws with the program's colours but the single-PST page, which keeps
+        // the plain light dialog look.
+        const QPalette expected = page->GetTemplateId() == CVelmoraSinglePSTFileDlg::kTemplateId
+                                      ? PlainPagePalette()
+                                      : ProgramPalette();
+        for (const auto role :
+             {QPalette::Window, QPalette::WindowText, QPalette::Text, QPalette::Base,
+              QPalette::Button, QPalette::ButtonText, QPalette::Highlight}) {
+            EXPECT_EQ(page->palette().color(role), expected.color(role));
         }
-        const QColor window = page->palette().color(QPalette::Window);
-        EXPECT_TRUE(window == program.color(QPalette::Window) ||
-                    window == program.color(QPalette::Button))
-            << window.name().toStdString();
 
         // The "?" inside the Help ring, on the Help button's face.
         const int nHelp = page->GetTemplateId() == 177 ? 1011 : IDC_HELP_BUTTON;
@@ -389,7 +392,24 @@ TEST_F(EveryPage, OnePaletteFamilyAndAReadableHelpGlyph) {
             }
         }
     }
-    EXPECT_EQ(pages[1]->palette().color(QPalette::Window), program.color(QPalette::Button));
+    // The single-PST page is light, the others dark.
+    EXPECT_GT(pages[1]->palette().color(QPalette::Window).lightness(), 200);
+    EXPECT_LT(pages[0]->palette().color(QPalette::Window).lightness(), 80);
+}
+
+TEST_F(EveryPage, TheSinglePstPathIsALinkInItsOwnBlue) {
+    auto* single = qobject_cast<CVelmoraSinglePSTFileDlg*>(pages[1]);
+    ASSERT_NE(single, nullptr);
+    CLabel* link = single->m_lblFileName;
+    for (const QPalette::ColorGroup group : kGroups) {
+        EXPECT_EQ(link->palette().color(group, link->foregroundRole()), QColor(6, 32, 153));
+        EXPECT_GE(Contrast(link->palette().color(group, link->foregroundRole()),
+                           single->palette().color(group, QPalette::Window)),
+                  kTextMinimum);
+    }
+    EXPECT_TRUE(link->font().underline());
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(link->autoFillBackground());
 }
 
 TEST_F(EveryPage, TabFollowsTheTemplate) {

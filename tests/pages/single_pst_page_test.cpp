@@ -370,4 +370,14 @@ TEST_F(SinglePstPage, PathLabelShowsTheFileInTheFileManager) {
     QTest::mouseClick(page->m_lblFileName, Qt::LeftButton);
     EXPECT_EQ(env.prompts->ShownItems(), QStringList{path});
     EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(env.prompts->Texts().isEmpty());
+
+    // Nothing could show the folder, at once or by the opener's later word: the page says so.
+    const QString noFileManager = "The folder of the PST file cannot be shown: no file manager "
+                                  "is installed. Please install one, such as pcmanfm.";
+    env.prompts->FailStartedOpens();
+    env.prompts->SetOpenUrlResult(false);
+    QTest::mouseClick(page->m_lblFileName, Qt::LeftButton);
+    EXPECT_EQ(env.prompts->Texts(), QStringList(2, noFileManager));
+    EXPECT_EQ(env.prompts->Records().last().owner, page);
 }

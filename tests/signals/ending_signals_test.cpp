@@ -1,24 +1,33 @@
 // The program in a process of its own, ended from outside in the middle of an in-place run.
 // Killed, its log on disk still holds every line it wrote; ended by SIGTERM, it stops as after
 // a confirmed Stop, completes its log and leaves its stores whole, every item in them once.
+// Another program that replaces or removes a store file in the middle of a run gets its file
+// back exactly as it left it; a new-store run killed midway, its half-made output deleted, is
+// followed by a run that makes a whole output.
 
 #include "tests/common/qstring_printer.h"
+#include "tests/common/store_file_sql.h"
 #include "tests/common/wait_until.h"
 #include "tools/sample_store/sample_store.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
+#include <map>
 
 namespace {
 
 const QString kFolderIsProcessing = QStringLiteral(" folder is processing....");
 const QString kCompleted = QStringLiteral("Tessarine process completed successfully.");
+const QString kCompletedWithErrors = QStringLiteral("Tessarine process completed with errors.");
+const QString kReplaced =
+    QStringLiteral("The store file was replaced or removed by another program.");
 
 QByteArray Utf16Le(const QString& text) {
     QByteArray bytes;
@@ -29,19 +38,24 @@ QByteArray Utf16Le(const QString& text) {
     return bytes;
 }
 
+// Every value of an item, in one text.
+QString ItemValue(const SampleItem& item) {
+    return QStringList{item.messageClass,
+                       item.subject,
+                       item.body,
+                       item.senderEmail,
+                       item.senderName,
+                       item.receiverNames,
+                       QString::number(item.receivedTime, 'g', 17)}
+        .join(QChar(0x1F));
+}
+
 // Every value of every item, one text per item, sorted: equal lists mean that every item is
 // in the store exactly as often as before.
 QStringList ItemValues(const SampleFolder& folder) {
     QStringList values;
     for (const SampleItem& item : folder.items) {
-        values << QStringList{item.messageClass,
-                              item.subject,
-                              item.body,
-                              item.senderEmail,
-                              item.senderName,
-                              item.receiverNames,
-                              QString::number(item.receivedTime, 'g', 17)}
-                      .join(QChar(0x1F));
+        values << ItemValue(item);
     }
     for (const SampleFolder& sub : folder.subFolders) {
         values << ItemValues(sub);
@@ -66,22 +80,45 @@ void FoldersWithDups(const SampleFolder& folder, const QString& path, QStringLis
     }
 }
 
-QString IntegrityCheck(const QString& path) {
-    sqlite3* db = nullptr;
-    QString answer;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) ==
-                SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW) {
-            answer =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        }
-        sqlite3_finalize(statement);
+// Every folder of a store by its full path as the log names it.
+void FoldersByPath(const SampleFolder& folder, const QString& path,
+                   std::map<QString, const SampleFolder*>& folders) {
+    folders[path] = &folder;
+    for (const SampleFolder& sub : folder.subFolders) {
+        FoldersByPath(sub, path + QLatin1Char('\\') + sub.name, folders);
     }
-    sqlite3_close(db);
-    return answer;
+}
+
+// The values of the items that a new-store run's log names as saved, read from the sources,
+// sorted.
+QStringList SavedItemValues(const QStringList& lines, const QList<SampleStore>& sources) {
+    std::map<QString, const SampleFolder*> folders;
+    for (const SampleStore& source : sources) {
+        FoldersByPath(source.top, QStringLiteral("\\\\") + source.displayName, folders);
+    }
+    static const QRegularExpression saving(QStringLiteral("^Saving email:  \\[(\\d+)/\\d+\\]$"));
+    const SampleFolder* folder = nullptr;
+    QStringList values;
+    for (const QString& line : lines) {
+        if (line.endsWith(kFolderIsProcessing)) {
+            const auto found = folders.find(line.chopped(kFolderIsProcessing.size()));
+            folder = found != folders.end() ? found->second : nullptr;
+        }
+        const QRegularExpressionMatch saved = saving.match(line);
+        if (saved.hasMatch()) {
+            const qsizetype nIndex = saved.captured(1).toInt() - 1;
+            values << (folder != nullptr && nIndex < static_cast<qsizetype>(folder->items.size())
+                           ? ItemValue(folder->items[nIndex])
+                           : QStringLiteral("<no such item> ") + line);
+        }
+    }
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+QByteArray ContentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class EndedRun : public ::testing::Test {
@@ -191,7 +228,7 @@ protected:
         const QStringList logged = LoggedFolders();
         for (int i = 0; i < m_stores.size(); ++i) {
             SCOPED_TRACE(m_stores[i].toStdString());
-            EXPECT_EQ(IntegrityCheck(m_stores[i]), "ok");
+            EXPECT_EQ(IntegrityCheckOf(m_stores[i]), "ok");
             QString error;
             const std::optional<SampleStore> after = ReadStoreSnapshot(m_stores[i], &error);
             ASSERT_TRUE(after) << error.toStdString();
@@ -202,6 +239,67 @@ protected:
                 EXPECT_TRUE(logged.contains(folder)) << folder.toStdString();
             }
         }
+    }
+
+    // Waits until the run has logged its ending line, then closes the box that says the same
+    // as the program is closed from outside.
+    void WaitForRunEnd() {
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const QStringList lines = LogLines();
+                return (!lines.isEmpty() &&
+                        (lines.last() == kCompleted || lines.last() == kCompletedWithErrors)) ||
+                       m_child.state() == QProcess::NotRunning;
+            },
+            120000));
+        ASSERT_EQ(m_child.state(), QProcess::Running);
+        ASSERT_EQ(::kill(static_cast<pid_t>(m_child.processId()), SIGTERM), 0);
+        ASSERT_TRUE(m_child.waitForFinished(60000));
+        EXPECT_EQ(m_child.exitStatus(), QProcess::NormalExit);
+    }
+
+    // The files at and beside the path of a store: its -wal, -shm or journal.
+    QStringList FilesNamedAfter(const QString& path) const {
+        return QDir(QFileInfo(path).path())
+            .entryList({QFileInfo(path).fileName() + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    }
+
+    // While the run is inside the first store, another program moves an intact copy of the file
+    // over it (a restore, a sync client), or removes it. The run's changes to it fail from then
+    // on and the run ends with errors; the path holds the copy byte for byte, whole, with
+    // nothing beside it, or nothing at all; the second store is done as usual.
+    void ExpectTheOtherProgramsFileKept(bool bReplace) {
+        const QString strFirst = m_stores.first();
+        const QString strCopy = m_dir.filePath(QStringLiteral("copy.pst"));
+        ASSERT_TRUE(QFile::copy(strFirst, strCopy));
+        const QByteArray copy = ContentOf(strCopy);
+        StartChild();
+        WaitForLoggedFolders(3);
+        ASSERT_TRUE(LoggedFolders().last().startsWith(QStringLiteral("\\\\store1\\")));
+        if (bReplace) {
+            ASSERT_EQ(std::rename(QFile::encodeName(strCopy).constData(),
+                                  QFile::encodeName(strFirst).constData()),
+                      0);
+        } else {
+            ASSERT_TRUE(QFile::remove(strFirst));
+        }
+        WaitForRunEnd();
+
+        const QStringList lines = LogLines();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.last(), kCompletedWithErrors);
+        EXPECT_FALSE(lines.filter(kReplaced).isEmpty());
+        if (bReplace) {
+            EXPECT_EQ(FilesNamedAfter(strFirst), QStringList{QFileInfo(strFirst).fileName()});
+            EXPECT_TRUE(ContentOf(strFirst) == copy) << "the copy was changed";
+            EXPECT_EQ(IntegrityCheckOf(strFirst), "ok");
+        } else {
+            EXPECT_EQ(FilesNamedAfter(strFirst), QStringList{});
+        }
+        EXPECT_EQ(IntegrityCheckOf(m_stores.last()), "ok");
+        const std::optional<SampleStore> second = ReadStoreSnapshot(m_stores.last());
+        ASSERT_TRUE(second);
+        EXPECT_EQ(SortedItemValues(*second), m_itemsBefore.last());
     }
 
     QTemporaryDir m_dir;
@@ -237,6 +335,59 @@ TEST_F(EndedRun, HungUpWhileAskingItClosesTheQuestionAndEndsInOrder) {
         WaitUntil([&] { return m_child.readAllStandardOutput().contains("asking"); }, 60000));
     WaitForLoggedFolders(3);
     ExpectEndsInOrderOn(SIGHUP);
+}
+
+TEST_F(EndedRun, StoreReplacedMidRunKeepsTheNewFileAsItWasMovedIn) {
+    ExpectTheOtherProgramsFileKept(true);
+}
+
+TEST_F(EndedRun, StoreRemovedMidRunLeavesNothingAtItsPath) {
+    ExpectTheOtherProgramsFileKept(false);
+}
+
+// A new-store run is killed while it saves into its output; the user deletes the half-made
+// output file, whose -wal and -shm stay, and runs again: the new output is whole and holds
+// exactly the items the run says it saved.
+TEST_F(EndedRun, NewStoreRunAfterAKilledOneWhoseOutputWasDeletedMakesAWholeStore) {
+    const QString strOut = m_dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(strOut));
+    const QString strOutput = strOut + QStringLiteral("/store1.pst");
+    StartChild({QStringLiteral("--new-store"), strOut});
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return LogLines().filter(QStringLiteral("Saving email: ")).size() >= 200 ||
+                   m_child.state() == QProcess::NotRunning;
+        },
+        60000));
+    m_child.kill();
+    ASSERT_TRUE(m_child.waitForFinished(10000));
+    ASSERT_TRUE(QFileInfo::exists(strOutput + QStringLiteral("-wal")));
+    ASSERT_TRUE(QFile::remove(strOutput));
+    for (const QString& log : QDir(m_dir.filePath("program")).entryList({"log_*.txt"})) {
+        ASSERT_TRUE(QFile::remove(m_dir.filePath("program/" + log)));
+    }
+
+    StartChild({QStringLiteral("--new-store"), strOut});
+    WaitForRunEnd();
+    const QStringList lines = LogLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), kCompleted);
+    QList<SampleStore> sources;
+    QStringList outputValues;
+    for (const QString& source : m_stores) {
+        const QString output = strOut + QLatin1Char('/') + QFileInfo(source).fileName();
+        SCOPED_TRACE(output.toStdString());
+        EXPECT_EQ(IntegrityCheckOf(output), "ok");
+        const std::optional<SampleStore> made = ReadStoreSnapshot(output);
+        ASSERT_TRUE(made);
+        outputValues << ItemValues(made->top);
+        sources << *ReadStoreSnapshot(source);
+    }
+    std::sort(outputValues.begin(), outputValues.end());
+    const QStringList saved = SavedItemValues(lines, sources);
+    EXPECT_GT(saved.size(), 0);
+    EXPECT_TRUE(saved == outputValues)
+        << saved.size() << " saved, " << outputValues.size() << " in the output stores";
 }
 
 } // namespace

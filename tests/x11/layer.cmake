@@ -1,8 +1,15 @@
-# Window placement and dragging under a real X server with a window manager. scripts/test runs
+# Window placement, dragging and the desktop's help viewer under a real X server with a window
+# manager. scripts/test runs
 # them (label x11) on an Xvfb display of their own with openbox and names it in
 # VT_X11_TEST_DISPLAY; without it they skip. One at a time: they share the pointer.
 add_executable(tests_x11 ${CMAKE_CURRENT_LIST_DIR}/wizard_placement_test.cpp
+                         ${CMAKE_CURRENT_LIST_DIR}/report_drag_test.cpp
+                         ${CMAKE_CURRENT_LIST_DIR}/x_desktop.cpp
+                         ${CMAKE_CURRENT_LIST_DIR}/help_viewer_test.cpp
                          ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_wizard_fixture.cpp)
+# The help file as the build compiles it next to the program.
+target_compile_definitions(tests_x11 PRIVATE
+                           VT_BUILT_HELP_FILE="${CMAKE_BINARY_DIR}/app/Velmora Tessarine.chm")
 target_link_libraries(tests_x11 PRIVATE vt_test_main vt_program vt_own_instance_guard vt_msgstore
                                         vt_sample_store)
 gtest_discover_tests(tests_x11 DISCOVERY_TIMEOUT 60 PROPERTIES LABELS x11 RUN_SERIAL TRUE)

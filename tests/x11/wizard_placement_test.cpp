@@ -6,6 +6,7 @@
 #include "app/pages/velmora_single_pst_file_dlg.h"
 #include "app/qt_prompts.h"
 #include "tests/e2e/e2e_wizard_fixture.h"
+#include "tests/x11/x_desktop.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <optional>
@@ -31,45 +33,17 @@ inline void PrintTo(const QRect& rect, std::ostream* out) {
 namespace e2e {
 namespace {
 
+using x_desktop::Numbers;
+using x_desktop::RunTool;
+using x_desktop::ServerGeometry;
+
 const QString kCompleted = QStringLiteral("Tessarine process completed successfully.");
 const QString kInvalidPath = QStringLiteral("Please enter valid PST file to continue the process.");
-
-// Runs a command of the X tools, serving Qt events meanwhile (the program must see the input
-// that the command makes while it runs); its standard output, or nothing when it failed.
-std::optional<QByteArray> RunTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted(5000) ||
-        !WaitUntil([&process] { return process.state() == QProcess::NotRunning; }, 10000) ||
-        process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        return std::nullopt;
-    }
-    return process.readAllStandardOutput();
-}
 
 // Pointer input through the X server (XTest), as a user's mouse makes it.
 void Pointer(const QStringList& arguments) {
     ASSERT_TRUE(RunTool(QStringLiteral("xdotool"), arguments))
         << "xdotool " << arguments.join(u' ').toStdString();
-}
-
-QStringList Numbers(const QPoint& point) {
-    return {QString::number(point.x()), QString::number(point.y())};
-}
-
-// The client area of a top-level window as the X server has it, in root coordinates.
-std::optional<QRect> ServerGeometry(const QWidget* window) {
-    const auto output = RunTool(QStringLiteral("xwininfo"),
-                                {QStringLiteral("-id"), QString::number(window->winId())});
-    if (!output) {
-        return std::nullopt;
-    }
-    const auto value = [&output](const char* label) {
-        const QRegularExpression line(QString::fromLatin1(label) + QStringLiteral(":\\s*(-?\\d+)"));
-        return line.match(QString::fromLocal8Bit(*output)).captured(1).toInt();
-    };
-    return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
-                 value("Height"));
 }
 
 // Waits until `window` is on screen; then until the X server shows it with its top-left corner
@@ -93,12 +67,14 @@ QRect ExpectStandsAt(const QWidget* window, const QPoint& expected, const char* 
         return {};
     }
     EXPECT_EQ(shown->topLeft(), expected) << what;
+    // The window system's word may still be on its way; a wrong one must not stay.
+    WaitUntil([window, &shown] { return window->geometry() == *shown; }, 2000);
     EXPECT_EQ(window->geometry(), *shown) << what << ": Qt places boxes and menus from this";
     return *shown;
 }
 
 // The real message boxes of the program; nothing is opened on the desktop.
-class DesktopBoxes final : public Prompts {
+class DesktopBoxes final : public PromptsWithoutDialogs {
 public:
     PromptAnswer MessageBox(QWidget* owner, const QString& text, const QString& caption,
                             PromptIcon icon, PromptButtons buttons) override {
@@ -109,16 +85,8 @@ public:
                                              bool& dontShowAgain) override {
         return m_real.MessageBoxWithDontShowAgain(owner, text, caption, icon, dontShowAgain);
     }
-    QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QStringList GetOpenFileNames(QWidget*, const QString&, const QString&,
-                                 const QString&) override {
-        return {};
-    }
-    QString BrowseForFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    bool OpenUrl(const QUrl&) override { return true; }
-    bool ShowItemInFileManager(const QString&) override { return true; }
+    bool OpenUrl(const QUrl&, OpenFailed) override { return true; }
+    bool ShowItemInFileManager(const QString&, OpenFailed) override { return true; }
 
 private:
     QtPrompts m_real;
@@ -199,17 +167,26 @@ protected:
         return ExpectStandsAt(m_first.get(), centred, "the first page");
     }
 
+    // A sample store of `nItems` items made from `nSeed`, and an empty output folder.
+    QString SampleSource(int nSeed, int nItems) {
+        SampleStoreOptions options;
+        options.seed = nSeed;
+        options.items = nItems;
+        return WriteSample(QStringLiteral("mail.pst"), options);
+    }
+    QString OutputFolder() {
+        const QString folder = PathIn(QStringLiteral("out"));
+        EXPECT_TRUE(QDir().mkpath(folder));
+        return folder;
+    }
+
     QRect m_screen;
     std::unique_ptr<Prompts> m_scripted;
 };
 
 TEST_F(WizardOnDesktop, PagesKeepTheirPlaceAndBoxesOpenOverTheirPage) {
-    SampleStoreOptions options;
-    options.seed = 5;
-    options.items = 120;
-    const QString source = WriteSample(QStringLiteral("mail.pst"), options);
-    const QString outFolder = PathIn(QStringLiteral("out"));
-    ASSERT_TRUE(QDir().mkpath(outFolder));
+    const QString source = SampleSource(5, 120);
+    const QString outFolder = OutputFolder();
     BoxAnswerer boxes;
 
     const QPoint home = OpenFirstPageCentred().topLeft();
@@ -303,6 +280,162 @@ TEST_F(WizardOnDesktop, AClickOnTheBackgroundMovesNothingAndADragMovesThePage) {
     ASSERT_TRUE(WaitUntil([&boxes] { return boxes.Seen().size() == 1; }));
     EXPECT_EQ(boxes.Seen()[0].owner.topLeft(), moved);
     ExpectCentredOverOwner(boxes.Seen()[0]);
+}
+
+// Drags a page by its background with the pointer, as a user's mouse does: a press at
+// `from`, `nSteps` moves that add up to `motion`, one after the other as the X server
+// delivers them, and a release. With one step the whole drag reaches the server at once.
+void DragWithPointer(const QPoint& from, const QPoint& motion, int nSteps) {
+    Pointer(QStringList{QStringLiteral("mousemove")} + Numbers(from));
+    QStringList drag{QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int i = 1; i <= nSteps; ++i) {
+        const QPoint done = motion * i / nSteps;
+        drag << QStringLiteral("mousemove") << Numbers(from + done);
+        if (nSteps > 1) {
+            drag << QStringLiteral("sleep") << QStringLiteral("0.03");
+        }
+    }
+    drag << QStringLiteral("mouseup") << QStringLiteral("1");
+    Pointer(drag);
+}
+
+// Clicks a button with the pointer, where the X server shows it.
+void ClickWithPointer(QAbstractButton* button) {
+    const std::optional<QRect> window = ServerGeometry(button->window());
+    ASSERT_TRUE(window.has_value());
+    const QPoint centre =
+        window->topLeft() + button->mapTo(button->window(), button->rect().center());
+
+    Pointer(QStringList{QStringLiteral("mousemove")} + Numbers(centre) +
+            QStringList{QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// Clicks Next with the pointer and waits until the page that `member` pointed to is gone and
+// a new one stands in its place (it may take the old one's address).
+bool ClickNextForANewPage(QAbstractButton* next, CWizardPage* const& member) {
+    const QPointer<CWizardPage> old(member);
+    ClickWithPointer(next);
+    return WaitUntil([&member, &old] { return old.isNull() && member != nullptr; });
+}
+
+// Waits until the X server shows `window` at rest (the same place twice in a row, a while
+// apart) and returns that place.
+QPoint RestingPlace(const QWidget* window) {
+    QPoint last(-100000, -100000);
+    QPoint place;
+    WaitUntil(
+        [&] {
+            QTest::qWait(150);
+            place = ServerGeometry(window).value_or(QRect()).topLeft();
+            const bool bResting = place == last;
+            last = place;
+            return bResting;
+        },
+        5000);
+    return place;
+}
+
+// Drags, and checks that the page went with the pointer: it stands where it stood before,
+// moved by the pointer's motion, to the pixel; and that it stays there when the pointer goes
+// on without the button.
+QPoint ExpectDraggedWithThePointer(const QWidget* page, const QPoint& grip, const QPoint& motion,
+                                   int nSteps) {
+    const QPoint before = ServerGeometry(page).value_or(QRect()).topLeft();
+    DragWithPointer(before + grip, motion, nSteps);
+    const QPoint dropped = RestingPlace(page);
+    EXPECT_EQ(dropped, before + motion)
+        << nSteps << " step(s) from " << before.x() << "," << before.y();
+    Pointer(QStringList{QStringLiteral("mousemove_relative"), QStringLiteral("--")} +
+            Numbers(QPoint(-120, 70)));
+    EXPECT_EQ(RestingPlace(page), dropped) << "the page stayed stuck to the pointer";
+    return dropped;
+}
+
+TEST_F(WizardOnDesktop, EveryPageStandsWhereThePageWasDropped) {
+    const QString source = SampleSource(7, 40);
+    const QString outFolder = OutputFolder();
+    BoxAnswerer boxes;
+
+    OpenFirstPageCentred();
+    // Grip the page by its empty background, below the header picture.
+    const QPoint grip(m_first->width() / 2, m_first->height() - 50);
+    QPoint dropped = ExpectDraggedWithThePointer(m_first.get(), grip, QPoint(-160, -90), 6);
+    m_first->m_editPstPath->setText(source);
+
+    // One drag on each page, slow or fast, then the page after it and back again.
+    const QList<std::pair<QPoint, int>> drags{{QPoint(130, 70), 1},
+                                              {QPoint(-45, 120), 8},
+                                              {QPoint(210, -150), 1},
+                                              {QPoint(-90, -30), 3},
+                                              {QPoint(60, 40), 1}};
+    auto* single = qobject_cast<CVelmoraSinglePSTFileDlg*>(ChooseSingleFile(source));
+    ASSERT_NE(single, nullptr);
+    ExpectStandsAt(single, dropped, "the single-PST page");
+    dropped = ExpectDraggedWithThePointer(single, grip, drags[0].first, drags[0].second);
+    ClickWithPointer(single->m_btnBack);
+    ExpectStandsAt(m_first.get(), dropped, "the first page after Back");
+    ASSERT_TRUE(ClickNextForANewPage(m_first->m_btnNext, m_first->m_pSinglePstDlg));
+    WaitForWorkerOf(m_first->m_pSinglePstDlg);
+    single = qobject_cast<CVelmoraSinglePSTFileDlg*>(m_first->m_pSinglePstDlg);
+    ASSERT_NE(single, nullptr);
+    ExpectStandsAt(single, dropped, "the new single-PST page");
+
+    ClickWithPointer(single->m_btnNext);
+    CVelmoraSearchOptionDlg2* search = single->m_pSearchOptionDlg;
+    ASSERT_NE(search, nullptr);
+    ExpectStandsAt(search, dropped, "the search-options page");
+    dropped = ExpectDraggedWithThePointer(search, grip, drags[1].first, drags[1].second);
+    ClickWithPointer(search->m_btnBack);
+    ExpectStandsAt(single, dropped, "the single-PST page after Back");
+    dropped = ExpectDraggedWithThePointer(single, grip, drags[2].first, drags[2].second);
+    ClickWithPointer(single->m_btnNext);
+    search = single->m_pSearchOptionDlg;
+    ExpectStandsAt(search, dropped, "the new search-options page");
+
+    ClickWithPointer(search->m_btnNext);
+    CVelmoraChooseActionDlg3* action = search->m_pChooseActionDlg;
+    ASSERT_NE(action, nullptr);
+    ExpectStandsAt(action, dropped, "the criteria-and-action page");
+    dropped = ExpectDraggedWithThePointer(action, grip, drags[3].first, drags[3].second);
+    action->m_edtOutputFolder->setText(outFolder);
+    ClickWithPointer(action->m_btnNext);
+    CVelmoraDuplicateInformationDlg4* run = action->m_pDuplicateInfoDlg;
+    ASSERT_NE(run, nullptr);
+    ExpectStandsAt(run, dropped, "the run page");
+    dropped = ExpectDraggedWithThePointer(run, grip, drags[4].first, drags[4].second);
+    ClickWithPointer(run->m_btnBack);
+    ExpectStandsAt(action, dropped, "the criteria-and-action page after Back");
+    ClickWithPointer(action->m_btnBack);
+    ExpectStandsAt(search, dropped, "the search-options page after Back");
+    ClickWithPointer(search->m_btnBack);
+    ExpectStandsAt(single, dropped, "the single-PST page after the last Back");
+    ClickWithPointer(single->m_btnBack);
+    ExpectStandsAt(m_first.get(), dropped, "the first page after the last Back");
+    EXPECT_TRUE(boxes.Seen().isEmpty());
+}
+
+// A page shown again by Back is told by the window system where it stands, sometimes wrongly
+// (the corner of the screen) just after it is mapped; the next page must still open where the
+// page stands.
+TEST_F(WizardOnDesktop, RoundsOfDragBackAndNextKeepThePlace) {
+    const QString source = SampleSource(9, 20);
+    BoxAnswerer boxes;
+    OpenFirstPageCentred();
+    CWizardPage* single = ChooseSingleFile(source);
+    ASSERT_NE(single, nullptr);
+    const QPoint grip(single->width() / 2, single->height() - 50);
+    const QList<std::pair<QPoint, int>> drags{
+        {QPoint(-140, -80), 1}, {QPoint(130, 70), 4}, {QPoint(90, 60), 1}, {QPoint(-60, 30), 2}};
+    for (const auto& [motion, nSteps] : drags) {
+        const QPoint dropped = ExpectDraggedWithThePointer(single, grip, motion, nSteps);
+        ClickWithPointer(single->GetDlgItem<QPushButton>(1042));
+        ExpectStandsAt(m_first.get(), dropped, "the first page after Back");
+        ASSERT_TRUE(ClickNextForANewPage(m_first->m_btnNext, m_first->m_pSinglePstDlg));
+        single = m_first->m_pSinglePstDlg;
+        WaitForWorkerOf(single);
+        ExpectStandsAt(single, dropped, "the new single-PST page");
+    }
+    EXPECT_TRUE(boxes.Seen().isEmpty());
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 // over the store files named on the command line, with the log in the given program folder.
 // The run page stays hidden. SIGTERM, SIGINT and SIGHUP end it as they end the program.
 // With --ask-stop, Stop is pressed shortly after the run starts and its question stays open
-// (no one answers it); "asking" on the standard output tells when.
+// (no one answers it); "asking" on the standard output tells when. With --new-store, the run
+// copies every item that is not a duplicate into a new store per file in the output folder
+// given, and changes no source file.
 //
-//   vt_run_child [--ask-stop] <program folder> <store file>...
+//   vt_run_child [--ask-stop] [--new-store <output folder>] <program folder> <store file>...
 
 #include "app/ending_signals.h"
 #include "app/pages/velmora_duplicate_information_dlg4.h"
@@ -41,6 +43,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QStringList args = QApplication::arguments();
     const bool bAskStop = args.removeAll(QStringLiteral("--ask-stop")) > 0;
+    QString strNewStoreFolder;
+    if (const qsizetype nAt = args.indexOf(QStringLiteral("--new-store")); nAt > 0) {
+        strNewStoreFolder = args.value(nAt + 1);
+        args.remove(nAt, 2);
+    }
     if (args.size() < 3) {
         return 2;
     }
@@ -59,6 +66,10 @@ int main(int argc, char** argv) {
     }
     theApp.SetFileList(&fileList);
     ChooseInPlaceListRun();
+    if (!strNewStoreFolder.isEmpty()) {
+        theApp.m_nOutputMode = 1;
+        theApp.m_strOutputFolder = strNewStoreFolder + QLatin1Char('/');
+    }
 
     QEventLoop loop;
     theApp.SetQuitHandler([&loop] { loop.exit(0); });

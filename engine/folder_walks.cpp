@@ -1,4 +1,4 @@
-// The two recursive folder walks of a run: listing a store's folders with their item total,
+// The two folder walks of a run: listing a store's folders with their item total,
 // and rebuilding a store's folder tree under another store's top folder.
 
 #include "engine/folder_walks.h"
@@ -10,6 +10,7 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -23,18 +24,23 @@ LONG FolderItemCount(const CStoreFolder& folder) {
 // A folder whose full path the walk has entered before cannot be reached by that path: two
 // folders can share one (a folder named "a\b" beside a folder "a" that holds "b"), and a
 // folder listed below itself repeats its own. The path leads to the other folder, so this one
-// and every folder below it are left out; the number left out, for the walk to report.
+// and every folder below it are left out; the number left out, for the walk to report. The
+// folders below are walked with their levels on the heap, as the walks themselves are.
 int CountFoldersNotReached(const CStoreFolder& folder, EnteredFolders& entered) {
     RecordStoreFailure(kNotReachedText);
     int nFolders = 1;
-    const CFolderCollection subFolders(folder.GetSubFolderCollection());
-    const LONG count = subFolders.GetCount();
-    for (LONG i = 1; i <= count && theApp.IsBusy() != 0; ++i) {
-        CStoreFolder subFolder(subFolders.FindFolder(VARIANT::fromI4(i)));
+    std::vector<SubFolderLevel> levels;
+    levels.emplace_back(folder);
+    while (!levels.empty()) {
+        SubFolderLevel& level = levels.back();
+        if (level.Done() || theApp.IsBusy() == 0) {
+            levels.pop_back();
+            continue;
+        }
+        CStoreFolder subFolder(level.FetchNext());
+        ++nFolders;
         if (subFolder.m_lpDispatch != nullptr && EnterFolder(entered, subFolder.GetFullPath()))
-            nFolders += CountFoldersNotReached(subFolder, entered);
-        else
-            ++nFolders;
+            levels.emplace_back(subFolder);
     }
     return nFolders;
 }
@@ -44,10 +50,15 @@ int CountFoldersNotReached(const CStoreFolder& folder, EnteredFolders& entered) 
 // counted in the page's folders not listed.
 void ListFoldersBelow(CVelmoraDuplicateInformationDlg4& page, const CStoreFolder& folder,
                       EnteredFolders& entered) {
-    const CFolderCollection subFolders(folder.GetSubFolderCollection());
-    const LONG count = subFolders.GetCount();
-    for (LONG i = 1; i <= count && theApp.IsBusy() != 0; ++i) {
-        CStoreFolder subFolder(subFolders.FindFolder(VARIANT::fromI4(i)));
+    std::vector<SubFolderLevel> levels;
+    levels.emplace_back(folder);
+    while (!levels.empty()) {
+        SubFolderLevel& level = levels.back();
+        if (level.Done() || theApp.IsBusy() == 0) {
+            levels.pop_back();
+            continue;
+        }
+        CStoreFolder subFolder(level.FetchNext());
         if (subFolder.m_lpDispatch == nullptr) {
             ++page.m_nFoldersNotListed;
             continue;
@@ -59,20 +70,29 @@ void ListFoldersBelow(CVelmoraDuplicateInformationDlg4& page, const CStoreFolder
         }
         page.m_arrFolderPaths.append(path);
         page.m_nTotalItems += FolderItemCount(subFolder);
-        ListFoldersBelow(page, subFolder, entered);
+        levels.emplace_back(subFolder);
     }
 }
+
+// A level of the tree copy: the source folder's sub-folders and its counterpart's.
+struct CopyLevel {
+    SubFolderLevel source;
+    CFolderCollection outputSubFolders;
+};
 
 // Makes the counterparts of the folders below `source` below `output`, entering each source
 // folder once, and counts in `nNotCopied` the source folders left without a counterpart.
 void CopyFoldersBelow(const CStoreFolder& source, const CStoreFolder& output,
                       EnteredFolders& entered, int& nNotCopied) {
-    const CFolderCollection sourceSubFolders(source.GetSubFolderCollection());
-    const LONG count = sourceSubFolders.GetCount();
-    const CFolderCollection outputSubFolders(output.GetSubFolderCollection());
-
-    for (LONG i = 1; i <= count && theApp.IsBusy() != 0; ++i) {
-        CStoreFolder sourceSubFolder(sourceSubFolders.FindFolder(VARIANT::fromI4(i)));
+    std::vector<CopyLevel> levels;
+    levels.push_back({SubFolderLevel(source), CFolderCollection(output.GetSubFolderCollection())});
+    while (!levels.empty()) {
+        CopyLevel& level = levels.back();
+        if (level.source.Done() || theApp.IsBusy() == 0) {
+            levels.pop_back();
+            continue;
+        }
+        CStoreFolder sourceSubFolder(level.source.FetchNext());
         // A folder the store did not deliver has no name to copy: making a nameless folder in
         // the output would only add a stray folder, and there is nothing below it to walk.
         if (sourceSubFolder.m_lpDispatch == nullptr) {
@@ -85,6 +105,7 @@ void CopyFoldersBelow(const CStoreFolder& source, const CStoreFolder& output,
         }
         const QString name = sourceSubFolder.GetName();
 
+        const CFolderCollection& outputSubFolders = level.outputSubFolders;
         CStoreFolder counterpart(outputSubFolders.FindFolder(VARIANT::fromBstr(name)));
         if (counterpart.m_lpDispatch == nullptr && outputSubFolders.m_lpDispatch != nullptr) {
             counterpart = CStoreFolder(outputSubFolders.CreateFolder(
@@ -94,11 +115,19 @@ void CopyFoldersBelow(const CStoreFolder& source, const CStoreFolder& output,
             ++nNotCopied;
         // Also with no counterpart: the walk goes on below and, finding no output folders
         // there, creates nothing and counts each folder it passes.
-        CopyFoldersBelow(sourceSubFolder, counterpart, entered, nNotCopied);
+        levels.push_back({SubFolderLevel(sourceSubFolder),
+                          CFolderCollection(counterpart.GetSubFolderCollection())});
     }
 }
 
 } // namespace
+
+SubFolderLevel::SubFolderLevel(const CStoreFolder& folder)
+    : m_subFolders(folder.GetSubFolderCollection()), m_nCount(m_subFolders.GetCount()) {}
+
+IDispatch* SubFolderLevel::FetchNext() {
+    return m_subFolders.FindFolder(VARIANT::fromI4(m_nNext++));
+}
 
 bool EnterFolder(EnteredFolders& entered, const QString& path) {
     return entered.insert(path).second;

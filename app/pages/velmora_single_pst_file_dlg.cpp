@@ -201,24 +201,31 @@ int CVelmoraSinglePSTFileDlg::CollectFolders(const CStoreFolder& folder, int bRo
     return m_nTotalMails;
 }
 
+// Pre-order, with the levels of the walk on the heap: a chain of folders of any depth cannot
+// exhaust the loader's stack.
 void CVelmoraSinglePSTFileDlg::CollectFoldersBelow(const CStoreFolder& folder, int nParent,
                                                    EnteredFolders& entered) {
-    CFolderCollection subFolders(folder.GetSubFolderCollection());
-    const long nCount = subFolders.GetCount();
-    for (long i = 1; i <= nCount; ++i) {
-        CStoreFolder subFolder(subFolders.FindFolder(VARIANT::fromI4(i)));
+    // Each level with the record of the folder whose sub-folders it holds.
+    std::vector<std::pair<SubFolderLevel, int>> levels;
+    levels.emplace_back(SubFolderLevel(folder), nParent);
+    while (!levels.empty()) {
+        auto& [level, nLevelParent] = levels.back();
+        if (level.Done()) {
+            levels.pop_back();
+            continue;
+        }
+        CStoreFolder subFolder(level.FetchNext());
         const QString strPath = subFolder.GetFullPath();
         // A folder the store did not deliver is recorded as it comes: it has nothing below it.
         if (subFolder.m_lpDispatch != nullptr && !EnterFolder(entered, strPath)) {
             continue;
         }
         const QString strParentPrefix =
-            nParent >= 0 ? theApp.m_arrFolders.at(nParent).strPath + QLatin1Char('\\') : QString();
-        const int nRecord = RecordFolder(subFolder, strPath, nParent, strParentPrefix);
-        CollectFoldersBelow(subFolder, nRecord, entered);
-        subFolder.ReleaseDispatch();
+            nLevelParent >= 0 ? theApp.m_arrFolders.at(nLevelParent).strPath + QLatin1Char('\\')
+                              : QString();
+        const int nRecord = RecordFolder(subFolder, strPath, nLevelParent, strParentPrefix);
+        levels.emplace_back(SubFolderLevel(subFolder), nRecord);
     }
-    subFolders.ReleaseDispatch();
 }
 
 int CVelmoraSinglePSTFileDlg::RecordFolder(const CStoreFolder& folder, const QString& strPath,
@@ -235,11 +242,24 @@ int CVelmoraSinglePSTFileDlg::RecordFolder(const CStoreFolder& folder, const QSt
     return static_cast<int>(theApp.m_arrFolders.size() - 1);
 }
 
+// The nodes are made apart from the tree and put into it at the end, in one step: a node
+// added to the shown tree would tell the tree about itself, its parent and every folder above.
 void CVelmoraSinglePSTFileDlg::BuildFolderTree() {
     RunOnUiThread([this] {
         m_arrFolderNodes.clear();
+        m_arrPathSpellsNames.clear();
+        m_mapChildNodes.clear();
+        m_arrTopNodes.clear();
         for (int i = 0; i < theApp.m_arrFolders.size(); ++i) {
             AddFolderNode(i);
+        }
+        m_treeFolders->addTopLevelItems(m_arrTopNodes);
+        m_arrTopNodes.clear();
+        // Every node with nodes below it is expanded.
+        for (QTreeWidgetItemIterator it(m_treeFolders); *it != nullptr; ++it) {
+            if ((*it)->childCount() > 0) {
+                (*it)->setExpanded(true);
+            }
         }
     });
 }
@@ -254,10 +274,20 @@ void CVelmoraSinglePSTFileDlg::AddFolderNode(int nIndex) {
     if (m_arrFolderNodes.size() <= nIndex) {
         m_arrFolderNodes.resize(nIndex + 1);
     }
-    if (!record.strPath.isEmpty() && !PathSpellsFolderNames(nIndex)) {
-        QTreeWidgetItem* pParent =
-            record.nParent >= 0 ? m_arrFolderNodes.value(record.nParent) : nullptr;
-        m_arrFolderNodes[nIndex] = InsertFolderNode(record.strName, nIndex, pParent);
+    const bool bSpellsNames = PathSpellsFolderNames(nIndex);
+    QTreeWidgetItem* pParentNode =
+        record.nParent >= 0 ? m_arrFolderNodes.value(record.nParent) : nullptr;
+    if (!record.strPath.isEmpty() && !bSpellsNames) {
+        m_arrFolderNodes[nIndex] = InsertFolderNode(record.strName, nIndex, pParentNode);
+        return;
+    }
+    // When the path spells the names of the folders above, its pieces lead to the parent's
+    // node, as they did for the parent's own path: only the last piece is left to look up.
+    if (bSpellsNames && pParentNode != nullptr) {
+        QTreeWidgetItem* pExisting = FindChildNode(record.strName, pParentNode);
+        m_arrFolderNodes[nIndex] = pExisting != nullptr
+                                       ? pExisting
+                                       : InsertFolderNode(record.strName, nIndex, pParentNode);
         return;
     }
     QTreeWidgetItem* pParent = nullptr;
@@ -269,17 +299,23 @@ void CVelmoraSinglePSTFileDlg::AddFolderNode(int nIndex) {
 }
 
 // True when the pieces of the record's path are the names of its folder and of the folders
-// above it: no name on the way is empty or holds a backslash.
-bool CVelmoraSinglePSTFileDlg::PathSpellsFolderNames(int nIndex) const {
-    for (int i = nIndex; i >= 0; i = theApp.m_arrFolders.at(i).nParent) {
-        const QString& strName = theApp.m_arrFolders.at(i).strName;
-        if (strName.isEmpty() || strName.contains(QLatin1Char('\\'))) {
-            return false;
-        }
+// above it: no name on the way is empty or holds a backslash. Records come parent first, so
+// the parent's answer is at hand.
+bool CVelmoraSinglePSTFileDlg::PathSpellsFolderNames(int nIndex) {
+    if (m_arrPathSpellsNames.size() <= static_cast<std::size_t>(nIndex)) {
+        m_arrPathSpellsNames.resize(nIndex + 1, false);
     }
-    return true;
+    const FolderInfo& record = theApp.m_arrFolders.at(nIndex);
+    const bool bNameFits = !record.strName.isEmpty() && !record.strName.contains(QLatin1Char('\\'));
+    const bool bParentFits =
+        record.nParent < 0 || (record.nParent < nIndex && m_arrPathSpellsNames[record.nParent]);
+    m_arrPathSpellsNames[nIndex] = bNameFits && bParentFits;
+    return m_arrPathSpellsNames[nIndex];
 }
 
+// A child node is ticked as it is made, which is where ticking its parent leaves it; the
+// parent's own tick follows from its children. A top-level node stays unticked until it has
+// children.
 QTreeWidgetItem* CVelmoraSinglePSTFileDlg::InsertFolderNode(const QString& strName, int nIndex,
                                                             QTreeWidgetItem* pParent) {
     const int nItemCount = theApp.m_arrFolders.at(nIndex).nItemCount;
@@ -288,7 +324,7 @@ QTreeWidgetItem* CVelmoraSinglePSTFileDlg::InsertFolderNode(const QString& strNa
     pNode->setToolTip(0, strText);
     pNode->setIcon(0, m_imgFolders.at(FolderPictureIndex(strName)));
     pNode->setFlags(pNode->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
-    pNode->setCheckState(0, Qt::Unchecked);
+    pNode->setCheckState(0, pParent == nullptr ? Qt::Unchecked : Qt::Checked);
     if (nItemCount != 0) {
         QFont bold = pNode->font(0);
         bold.setBold(true);
@@ -296,37 +332,29 @@ QTreeWidgetItem* CVelmoraSinglePSTFileDlg::InsertFolderNode(const QString& strNa
     }
     pNode->setData(0, kFolderIndexRole, nIndex);
     if (pParent == nullptr) {
-        m_treeFolders->addTopLevelItem(pNode);
+        m_arrTopNodes.append(pNode);
     } else {
         pParent->addChild(pNode);
-        // Ticking the parent ticks its whole sub-tree, the new node included.
-        pParent->setCheckState(0, Qt::Checked);
-        pParent->setExpanded(true);
+    }
+    // The first child of a parent with a name is the one that name finds.
+    const std::pair<QTreeWidgetItem*, QString> key{pParent, theApp.m_arrFolders.at(nIndex).strName};
+    if (!m_mapChildNodes.contains(key)) {
+        m_mapChildNodes.insert(key, pNode);
     }
     return pNode;
 }
 
 QTreeWidgetItem* CVelmoraSinglePSTFileDlg::FindChildNode(const QString& strName,
                                                          QTreeWidgetItem* pParent) const {
-    QTreeWidgetItem* pLevel = pParent != nullptr ? pParent : m_treeFolders->invisibleRootItem();
-    for (int i = 0; i < pLevel->childCount(); ++i) {
-        QTreeWidgetItem* pChild = pLevel->child(i);
-        const int nIndex = pChild->data(0, kFolderIndexRole).toInt();
-        if (theApp.m_arrFolders.at(nIndex).strName == strName) {
-            return pChild;
-        }
-    }
-    return nullptr;
+    return m_mapChildNodes.value({pParent, strName}, nullptr);
 }
 
 BOOL CVelmoraSinglePSTFileDlg::CollectCheckedFolders() {
     // A node with children counts as ticked only while all of them are ticked: a part-ticked
     // node (which the iterator's own Checked filter would let through) is left out.
     QStringList paths;
-    for (QTreeWidgetItemIterator it(m_treeFolders); *it != nullptr; ++it) {
-        if ((*it)->checkState(0) == Qt::Checked) {
-            paths.append(theApp.m_arrFolders.at((*it)->data(0, kFolderIndexRole).toInt()).strPath);
-        }
+    for (QTreeWidgetItem* pNode : TickedNodes()) {
+        paths.append(theApp.m_arrFolders.at(pNode->data(0, kFolderIndexRole).toInt()).strPath);
     }
     if (paths.isEmpty()) {
         ShowMessage(kTextSelectFolders);
@@ -336,6 +364,37 @@ BOOL CVelmoraSinglePSTFileDlg::CollectCheckedFolders() {
     paths.removeDuplicates();
     theApp.m_arrSelectedFolders.append(paths);
     return TRUE;
+}
+
+// The nodes shown ticked, in tree order. The tree works out a node's tick from the whole
+// sub-tree below it each time it is asked; here each node's tick comes from its children's,
+// worked out once, children first.
+QList<QTreeWidgetItem*> CVelmoraSinglePSTFileDlg::TickedNodes() const {
+    QList<QTreeWidgetItem*> nodes;
+    for (QTreeWidgetItemIterator it(m_treeFolders); *it != nullptr; ++it) {
+        nodes.append(*it);
+    }
+    QHash<const QTreeWidgetItem*, bool> ticked;
+    ticked.reserve(nodes.size());
+    for (auto it = nodes.crbegin(); it != nodes.crend(); ++it) {
+        const QTreeWidgetItem* pNode = *it;
+        bool bTicked = true;
+        if (pNode->childCount() > 0 && (pNode->flags() & Qt::ItemIsAutoTristate)) {
+            for (int i = 0; i < pNode->childCount() && bTicked; ++i) {
+                bTicked = ticked.value(pNode->child(i));
+            }
+        } else {
+            bTicked = pNode->checkState(0) == Qt::Checked;
+        }
+        ticked.insert(pNode, bTicked);
+    }
+    QList<QTreeWidgetItem*> tickedNodes;
+    for (QTreeWidgetItem* pNode : nodes) {
+        if (ticked.value(pNode)) {
+            tickedNodes.append(pNode);
+        }
+    }
+    return tickedNodes;
 }
 
 void CVelmoraSinglePSTFileDlg::OnClickedNext() {

@@ -7,8 +7,10 @@
 #include "app/pages/wizard_page.h"
 #include "engine/folder_walks.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QList>
+#include <utility>
 #include <vector>
 
 class CLabel;
@@ -88,9 +90,16 @@ private:
     // Appends the folder's record; its own name is its path after `strParentPrefix`.
     int RecordFolder(const CStoreFolder& folder, const QString& strPath, int nParent,
                      const QString& strParentPrefix);
-    bool PathSpellsFolderNames(int nIndex) const;
+    bool PathSpellsFolderNames(int nIndex);
+    QList<QTreeWidgetItem*> TickedNodes() const;
     QTreeWidgetItem* InsertFolderNode(const QString& strName, int nIndex, QTreeWidgetItem* pParent);
 
     // The node that shows each record of m_arrFolders (null while it has none).
     QList<QTreeWidgetItem*> m_arrFolderNodes;
+    // Per record: whether its path spells the names of its folder and those above it.
+    std::vector<bool> m_arrPathSpellsNames;
+    // The first child of a node (null: the top level) whose record bears a name.
+    QHash<std::pair<QTreeWidgetItem*, QString>, QTreeWidgetItem*> m_mapChildNodes;
+    // Top-level nodes made while the tree is built, put into the tree at its end.
+    QList<QTreeWidgetItem*> m_arrTopNodes;
 };

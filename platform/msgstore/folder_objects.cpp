@@ -70,7 +70,7 @@ std::span<const DispatchMember<FolderCollectionObject>> FolderCollectionObject::
 }
 
 VARIANT FolderCollectionObject::count(const CallArgs&) {
-    return VARIANT::fromI4(static_cast<LONG>(m_store->database().childFolders(m_parentId).size()));
+    return VARIANT::fromI4(static_cast<LONG>(m_store->database().childFolderCount(m_parentId)));
 }
 
 VARIANT FolderCollectionObject::findFolder(const CallArgs& args) {
@@ -80,11 +80,9 @@ VARIANT FolderCollectionObject::findFolder(const CallArgs& args) {
         const auto found = database.childFolderByName(m_parentId, key.bstrVal());
         return found ? NewObjectResult<FolderObject>(m_store, found->id) : NoObjectResult();
     }
-    const auto children = database.childFolders(m_parentId);
     const LONG index = key.lVal();
-    if (index < 1 || static_cast<std::size_t>(index) > children.size())
-        return NoObjectResult();
-    return NewObjectResult<FolderObject>(m_store, children[index - 1].id);
+    const auto found = index < 1 ? std::nullopt : database.childFolderAt(m_parentId, index - 1);
+    return found ? NewObjectResult<FolderObject>(m_store, *found) : NoObjectResult();
 }
 
 // A folder class ("IPF.Task") names the kind of folder; the folder then holds items of the

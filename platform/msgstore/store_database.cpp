@@ -25,10 +25,6 @@ constexpr QLatin1StringView kDeletedItems("Deleted Items");
 constexpr QLatin1StringView kMailClass("IPM.Note");
 constexpr int kHeaderSize = 100;
 
-bool isSameFolderName(QStringView a, QStringView b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 // The SQLite file header, read without SQLite so that a refused file is never opened by it.
 std::optional<QString> checkHeader(const QByteArray& header, qint64 fileSize) {
     const QString notAStore = QStringLiteral("The file is not a message store.");
@@ -394,6 +390,8 @@ void StoreDatabase::runInTransaction(const std::function<void()>& work) {
         commitWhileInPlace(transaction);
     } catch (...) {
         m_inTransaction = false;
+        // Folders made in the transaction are gone again.
+        m_folderIndex.reset();
         throw;
     }
     m_inTransaction = false;
@@ -412,15 +410,48 @@ void StoreDatabase::commitWhileInPlace(SqliteTransaction& transaction) {
 }
 
 QString StoreDatabase::displayName() {
-    auto query = statement("SELECT display_name FROM store WHERE id = 1");
-    return query->step() ? query->text(0) : QString();
+    folderIndex(); // forgets the name when another connection may have changed it
+    return knownDisplayName();
+}
+
+QString StoreDatabase::knownDisplayName() {
+    if (!m_displayName) {
+        auto query = statement("SELECT display_name FROM store WHERE id = 1");
+        m_displayName = query->step() ? query->text(0) : QString();
+    }
+    return *m_displayName;
 }
 
 void StoreDatabase::setDisplayName(const QString& name) {
+    m_displayName.reset();
     runInTransaction([&] {
         auto update = statement("UPDATE store SET display_name = ? WHERE id = 1");
         update->bind(1, name).run();
     });
+}
+
+// Changes by other connections to the file (another store of this process, another program)
+// move this number; this connection's own changes do not.
+qint64 StoreDatabase::dataVersion() {
+    auto query = statement("PRAGMA data_version");
+    return query->step() ? query->integer(0) : 0;
+}
+
+FolderIndex& StoreDatabase::folderIndex() {
+    const qint64 version = dataVersion();
+    if (m_folderIndex && version == m_folderIndexVersion)
+        return *m_folderIndex;
+    m_folderIndex.reset();
+    m_displayName.reset();
+    auto query = statement("SELECT id, parent_id, name, item_class, position FROM folders "
+                           "ORDER BY parent_id, position, id");
+    std::vector<FolderIndex::Row> rows;
+    while (query->step())
+        rows.push_back({query->integer(0), query->integer(1), query->text(2), query->text(3),
+                        query->integer(4)});
+    m_folderIndex = std::make_unique<FolderIndex>(m_rootFolderId, rows);
+    m_folderIndexVersion = version;
+    return *m_folderIndex;
 }
 
 std::optional<FolderRecord> StoreDatabase::findFolder(qint64 id) {
@@ -448,17 +479,18 @@ std::vector<FolderRecord> StoreDatabase::childFolders(qint64 parentId) {
     return children;
 }
 
+int StoreDatabase::childFolderCount(qint64 parentId) {
+    return folderIndex().childCount(parentId);
+}
+
+std::optional<qint64> StoreDatabase::childFolderAt(qint64 parentId, int index) {
+    return folderIndex().childAt(parentId, index);
+}
+
 // A file written before names were matched this way may hold siblings that differ only in
 // letter case; the one spelled exactly as asked is then the one meant.
 std::optional<FolderRecord> StoreDatabase::childFolderByName(qint64 parentId, const QString& name) {
-    std::optional<FolderRecord> sameFolded;
-    for (FolderRecord& child : childFolders(parentId)) {
-        if (child.name == name)
-            return child;
-        if (!sameFolded && isSameFolderName(child.name, name))
-            sameFolded = std::move(child);
-    }
-    return sameFolded;
+    return folderIndex().childByName(parentId, name);
 }
 
 qint64 StoreDatabase::createFolder(qint64 parentId, const QString& name, const QString& itemClass) {
@@ -466,58 +498,37 @@ qint64 StoreDatabase::createFolder(qint64 parentId, const QString& name, const Q
         throw StoreError(QStringLiteral("A folder needs a name."));
     qint64 id = 0;
     runInTransaction([&] {
-        folder(parentId);
-        if (childFolderByName(parentId, name))
+        FolderIndex& index = folderIndex();
+        if (!index.contains(parentId))
+            throw StoreError(QStringLiteral("The folder no longer exists."));
+        if (index.childByName(parentId, name))
             throw StoreError(
                 QStringLiteral("A folder named \"%1\" already exists here.").arg(name));
+        const qint64 position = index.nextPosition(parentId);
         auto insert = statement(
-            "INSERT INTO folders (parent_id, name, item_class, position) VALUES (?, ?, ?, "
-            "(SELECT COALESCE(MAX(position), 0) + 1 FROM folders WHERE parent_id = ?))");
-        insert->bind(1, parentId).bind(2, name).bind(3, itemClass).bind(4, parentId).run();
+            "INSERT INTO folders (parent_id, name, item_class, position) VALUES (?, ?, ?, ?)");
+        insert->bind(1, parentId).bind(2, name).bind(3, itemClass).bind(4, position).run();
         id = sqlite3_last_insert_rowid(m_connection.handle());
+        index.addFolder({id, parentId, name, itemClass}, position);
     });
     return id;
 }
 
 QString StoreDatabase::folderPath(qint64 id) {
-    QStringList names;
-    for (FolderRecord current = folder(id); current.id != m_rootFolderId;
-         current = folder(current.parentId))
-        names.prepend(current.name);
-    names.prepend(QStringLiteral("\\\\") + displayName());
-    return names.join(QLatin1Char('\\'));
+    FolderIndex& index = folderIndex();
+    index.setRootPath(QStringLiteral("\\\\") + knownDisplayName());
+    const auto path = index.path(id);
+    if (!path)
+        throw StoreError(QStringLiteral("The folder no longer exists."));
+    return *path;
 }
 
 std::optional<qint64> StoreDatabase::folderByPath(const QString& path) {
-    const QString rootPath = QStringLiteral("\\\\") + displayName();
+    FolderIndex& index = folderIndex();
+    const QString rootPath = QStringLiteral("\\\\") + knownDisplayName();
     if (!path.startsWith(rootPath, Qt::CaseInsensitive))
         return std::nullopt;
-    if (path.size() == rootPath.size())
-        return m_rootFolderId;
-    return findUnder(m_rootFolderId, QStringView(path).mid(rootPath.size()));
-}
-
-// Names may hold backslashes themselves, so every child whose name fits the next part of
-// the path is tried, not just the text up to the next backslash. Children spelled exactly
-// as the path spells them are tried before those that differ only in letter case.
-std::optional<qint64> StoreDatabase::findUnder(qint64 folderId, QStringView rest) {
-    if (!rest.startsWith(QLatin1Char('\\')))
-        return std::nullopt;
-    rest = rest.mid(1);
-    const std::vector<FolderRecord> children = childFolders(folderId);
-    for (const Qt::CaseSensitivity sensitivity : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
-        for (const FolderRecord& child : children) {
-            const bool tried = sensitivity == Qt::CaseInsensitive && rest.startsWith(child.name);
-            if (tried || !rest.startsWith(child.name, sensitivity))
-                continue;
-            const QStringView after = rest.mid(child.name.size());
-            if (after.isEmpty())
-                return child.id;
-            if (const auto found = findUnder(child.id, after))
-                return found;
-        }
-    }
-    return std::nullopt;
+    return index.findByPath(path, rootPath.size());
 }
 
 std::vector<qint64> StoreDatabase::itemIds(qint64 folderId) {

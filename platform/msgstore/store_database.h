@@ -6,6 +6,7 @@
 // An open store holds the file's lock (see StoreFileLock): another program finds it in use. A
 // file this program may only read opens read-only, and every change to it fails at once.
 
+#include "platform/msgstore/folder_index.h"
 #include "platform/msgstore/sqlite_handle.h"
 #include "platform/msgstore/store_records.h"
 
@@ -54,6 +55,9 @@ public:
     std::optional<FolderRecord> findFolder(qint64 id);
     FolderRecord folder(qint64 id); // raises when the folder is gone
     std::vector<FolderRecord> childFolders(qint64 parentId);
+    // The number of direct sub-folders, and the one at a 0-based index in their order: O(1).
+    int childFolderCount(qint64 parentId);
+    std::optional<qint64> childFolderAt(qint64 parentId, int index);
     // As in every mail store, a folder's name is matched without regard to letter case, by
     // Unicode simple case folding (QString::toCaseFolded): "Ärger" and "ärger" name one
     // folder, "Größe" and "GRÖẞE" too, while "Größe" and "GRÖSSE" stay two names. A folder
@@ -108,7 +112,11 @@ private:
     void commitWhileInPlace(SqliteTransaction& transaction);
     static int onBusy(void* store, int attempts);
     ScopedStatement statement(const char* sql);
-    std::optional<qint64> findUnder(qint64 folderId, QStringView rest);
+    // The folder tree in memory, read anew when another connection has changed the file.
+    FolderIndex& folderIndex();
+    qint64 dataVersion();
+    // The display name as last read, without asking whether the file has changed since.
+    QString knownDisplayName();
 
     QString m_path;
     // Declared before the connection so that the connection closes first: the file is
@@ -117,6 +125,9 @@ private:
     SqliteConnection m_connection;
     std::map<const char*, std::unique_ptr<SqliteStatement>> m_statements;
     qint64 m_rootFolderId = 0;
+    std::unique_ptr<FolderIndex> m_folderIndex;
+    qint64 m_folderIndexVersion = 0;
+    std::optional<QString> m_displayName;
     bool m_inTransaction = false;
     bool m_readOnly = false;
 };

@@ -21,14 +21,10 @@ LONG FolderItemCount(const CStoreFolder& folder) {
     return items.GetCount();
 }
 
-// A folder whose full path the walk has entered before cannot be reached by that path: two
-// folders can share one (a folder named "a\b" beside a folder "a" that holds "b"), and a
-// folder listed below itself repeats its own. The path leads to the other folder, so this one
-// and every folder below it are left out; the number left out, for the walk to report. The
-// folders below are walked with their levels on the heap, as the walks themselves are.
-int CountFoldersNotReached(const CStoreFolder& folder, EnteredFolders& entered) {
-    RecordStoreFailure(kNotReachedText);
-    int nFolders = 1;
+// Walks the folders below `folder` in pre-order, keeping its levels on the heap so that a chain
+// of any depth cannot exhaust the stack; stops when the run is stopped. `visit` sees each
+// sub-folder as the store delivers it (null when it did not) and says whether to walk below it.
+template <class Visit> void WalkFoldersBelow(const CStoreFolder& folder, Visit visit) {
     std::vector<SubFolderLevel> levels;
     levels.emplace_back(folder);
     while (!levels.empty()) {
@@ -38,10 +34,22 @@ int CountFoldersNotReached(const CStoreFolder& folder, EnteredFolders& entered) 
             continue;
         }
         CStoreFolder subFolder(level.FetchNext());
-        ++nFolders;
-        if (subFolder.m_lpDispatch != nullptr && EnterFolder(entered, subFolder.GetFullPath()))
+        if (visit(subFolder))
             levels.emplace_back(subFolder);
     }
+}
+
+// A folder whose full path the walk has entered before cannot be reached by that path: two
+// folders can share one (a folder named "a\b" beside a folder "a" that holds "b"), and a
+// folder listed below itself repeats its own. The path leads to the other folder, so this one
+// and every folder below it are left out; the number left out, for the walk to report.
+int CountFoldersNotReached(const CStoreFolder& folder, EnteredFolders& entered) {
+    RecordStoreFailure(kNotReachedText);
+    int nFolders = 1;
+    WalkFoldersBelow(folder, [&](const CStoreFolder& subFolder) {
+        ++nFolders;
+        return subFolder.m_lpDispatch != nullptr && EnterFolder(entered, subFolder.GetFullPath());
+    });
     return nFolders;
 }
 
@@ -50,28 +58,20 @@ int CountFoldersNotReached(const CStoreFolder& folder, EnteredFolders& entered) 
 // counted in the page's folders not listed.
 void ListFoldersBelow(CVelmoraDuplicateInformationDlg4& page, const CStoreFolder& folder,
                       EnteredFolders& entered) {
-    std::vector<SubFolderLevel> levels;
-    levels.emplace_back(folder);
-    while (!levels.empty()) {
-        SubFolderLevel& level = levels.back();
-        if (level.Done() || theApp.IsBusy() == 0) {
-            levels.pop_back();
-            continue;
-        }
-        CStoreFolder subFolder(level.FetchNext());
+    WalkFoldersBelow(folder, [&](const CStoreFolder& subFolder) {
         if (subFolder.m_lpDispatch == nullptr) {
             ++page.m_nFoldersNotListed;
-            continue;
+            return false;
         }
         const QString path = subFolder.GetFullPath();
         if (!EnterFolder(entered, path)) {
             page.m_nFoldersNotListed += CountFoldersNotReached(subFolder, entered);
-            continue;
+            return false;
         }
         page.m_arrFolderPaths.append(path);
         page.m_nTotalItems += FolderItemCount(subFolder);
-        levels.emplace_back(subFolder);
-    }
+        return true;
+    });
 }
 
 // A level of the tree copy: the source folder's sub-folders and its counterpart's.

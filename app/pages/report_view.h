@@ -12,6 +12,7 @@
 #include "app/pages/report_lines.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <array>
 
@@ -94,7 +95,8 @@ private:
     void MeasureLines(qsizetype nFirst, qsizetype nLast);
     qreal LineWidth(const QString& line, const QFontMetricsF& metrics) const;
     void MeasureLatin1();
-    void LayOutLine(QTextLayout& layout, qsizetype nLine) const;
+    bool LayOutLine(QTextLayout& layout, qsizetype nLine, qreal reachX,
+                    qsizetype nColumn = 0) const;
     qreal ColumnX(qsizetype nLine, qsizetype nColumn) const;
     int LineHeight() const;
     int VisibleLines() const;
@@ -103,6 +105,7 @@ private:
     void EnsureCaretVisible();
     void ScrollTowardsPointer();
     void RestartBlink();
+    void HoldDrawingBriefly();
 
     CReportLines m_lines;
     ReportPos m_caret;
@@ -116,4 +119,6 @@ private:
     bool m_bCaretShown = false;
     QTimer m_blink;
     QTimer m_autoScroll;
+    QElapsedTimer m_paintClock;
+    QTimer m_paintTimer;
 };

@@ -334,8 +334,9 @@ bool CReportView::LayOutLine(QTextLayout& layout, qsizetype nLine, qreal reachX,
         LayOutText(layout, line, font());
         return true;
     }
-    qsizetype nLength =
-        nColumn + kLayoutSlack + static_cast<qsizetype>(reachX / fontMetrics().averageCharWidth());
+    qsizetype nLength = nColumn + kLayoutSlack +
+                        static_cast<qsizetype>(std::max<qreal>(reachX, 0) /
+                                               std::max(1, fontMetrics().averageCharWidth()));
     for (;; nLength *= 2) {
         if (nLength >= line.size()) {
             LayOutText(layout, line, font());

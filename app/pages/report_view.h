@@ -5,9 +5,11 @@
 //
 // A plain text edit of the toolkit keeps some two hundred bytes of bookkeeping for every line,
 // and a layout for every line it has once shown, which a run of a million items cannot afford. This
-// edit keeps each line as its bytes and lays out only the lines on screen, so adding lines costs
-// the same whether the report holds ten or a million. The pixel width of every line is measured
-// once as it arrives, and the horizontal range reaches the end of the widest line there has been.
+// edit keeps each line as its bytes and lays out only the lines on screen, and of a line many
+// screens wide only its part up to the right edge, so adding lines costs the same whether the
+// report holds ten or a million. Lines that arrive in quick succession are drawn together. The
+// pixel width of every line is measured once as it arrives, and the horizontal range reaches the
+// end of the widest line there has been.
 
 #include "app/pages/report_lines.h"
 

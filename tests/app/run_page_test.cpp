@@ -289,6 +289,11 @@ TEST_F(RunPage, ReportFindsPlacesFarAlongAVeryLongLineAsOnTheWholeLine) {
                               point + QPoint(0, report.fontMetrics().lineSpacing() / 2));
             EXPECT_EQ(report.CaretPos(), (ReportPos{0, nColumn}));
         }
+        // A drag that leaves the view far to the left ends at the start of the line.
+        bar->setValue(0);
+        const QPoint inLine = report.PointOf({0, 20}) + QPoint(0, 2);
+        DragOver(report.viewport(), inLine, QPoint(-2000, inLine.y()));
+        EXPECT_EQ(report.CaretPos(), (ReportPos{0, 0}));
         bar->setValue(bar->maximum());
         report.selectAll();
         ASSERT_TRUE(WaitUntil([&report] { return report.updatesEnabled(); }));

@@ -17,6 +17,12 @@ namespace {
 // Room between the frame and the text, as an edit control leaves it.
 constexpr int kMargin = 3;
 constexpr int kAutoScrollMs = 50;
+// How often a report that keeps growing is drawn.
+constexpr int kPaintIntervalMs = 40;
+// A line longer than this is laid out only as far as it is needed, with this many characters
+// more, so that the letters at the place needed are shaped as in the whole line.
+constexpr qsizetype kWholeLineLength = 1000;
+constexpr qsizetype kLayoutSlack = 64;
 
 // Line breaks of any platform, as the report keeps them.
 QString WithLineFeeds(QString text) {
@@ -27,6 +33,52 @@ QString WithLineFeeds(QString text) {
 
 bool IsWordChar(QChar ch) {
     return ch.isLetterOrNumber() || ch == u'_';
+}
+
+bool IsRightToLeft(QChar::Direction direction) {
+    switch (direction) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirRLI:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether every character of `text` runs left to right: then where a character stands depends
+// only on the characters before it, and the start of the line can be laid out alone.
+bool RunsLeftToRight(QStringView text) {
+    if (QtPrivate::isLatin1(text)) {
+        return true;
+    }
+    for (qsizetype n = 0; n < text.size(); ++n) {
+        char32_t code = text[n].unicode();
+        if (QChar::isHighSurrogate(code) && n + 1 < text.size() && text[n + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[n], text[n + 1]);
+            ++n;
+        }
+        if (IsRightToLeft(QChar::direction(code))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void LayOutText(QTextLayout& layout, const QString& text, const QFont& font) {
+    layout.setText(text);
+    layout.setFont(font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setPosition({});
+    }
+    layout.endLayout();
 }
 
 } // namespace
@@ -44,6 +96,11 @@ CReportView::CReportView(QWidget* parent) : QAbstractScrollArea(parent) {
     });
     m_autoScroll.setInterval(kAutoScrollMs);
     connect(&m_autoScroll, &QTimer::timeout, this, &CReportView::ScrollTowardsPointer);
+    m_paintTimer.setSingleShot(true);
+    connect(&m_paintTimer, &QTimer::timeout, this, [this] {
+        setUpdatesEnabled(true); // draws the report, its scroll bars included, once
+        m_paintClock.start();
+    });
     MeasureLatin1();
     UpdateScrollBars();
 }
@@ -51,6 +108,7 @@ CReportView::CReportView(QWidget* parent) : QAbstractScrollArea(parent) {
 // ---- Text -----------------------------------------------------------------------------------
 
 void CReportView::AppendText(const QString& text) {
+    HoldDrawingBriefly();
     const qsizetype nLinesBefore = m_lines.LineCount();
     const ReportPos end = m_lines.End();
     const ReportPos after = m_lines.Replace(end, end, text);
@@ -65,6 +123,21 @@ void CReportView::AppendText(const QString& text) {
     RestartBlink();
     viewport()->update();
     Q_EMIT textChanged();
+}
+
+// A run appends a line for every folder and item and waits until it is in: drawn at each line,
+// the report and its scroll bars would take more time than the run's own work. Lines that come
+// in quick succession are drawn together, at most one interval later.
+void CReportView::HoldDrawingBriefly() {
+    if (m_paintTimer.isActive()) {
+        return;
+    }
+    if (!m_paintClock.isValid() || m_paintClock.elapsed() >= kPaintIntervalMs) {
+        m_paintClock.start();
+        return;
+    }
+    setUpdatesEnabled(false);
+    m_paintTimer.start(kPaintIntervalMs);
 }
 
 QString CReportView::Text() const {
@@ -249,23 +322,41 @@ ReportPos CReportView::WordEnd(ReportPos pos) const {
     return pos;
 }
 
-void CReportView::LayOutLine(QTextLayout& layout, qsizetype nLine) const {
-    layout.setText(m_lines.Line(nLine));
-    layout.setFont(font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid()) {
-        line.setPosition({});
+// Lays out line `nLine` as far as it is needed: past column `nColumn` and past `reachX` pixels.
+// Laying out shapes all the text it is given, and a line can be many screens wide (the path of
+// a deeply nested folder), while the view needs only its part on screen. A line with letters
+// that run right to left is laid out whole, as they move the letters around them. Returns
+// whether the whole line was laid out.
+bool CReportView::LayOutLine(QTextLayout& layout, qsizetype nLine, qreal reachX,
+                             qsizetype nColumn) const {
+    const QString line = m_lines.Line(nLine);
+    if (line.size() <= kWholeLineLength || !RunsLeftToRight(line)) {
+        LayOutText(layout, line, font());
+        return true;
     }
-    layout.endLayout();
+    qsizetype nLength = nColumn + kLayoutSlack +
+                        static_cast<qsizetype>(std::max<qreal>(reachX, 0) /
+                                               std::max(1, fontMetrics().averageCharWidth()));
+    for (;; nLength *= 2) {
+        if (nLength >= line.size()) {
+            LayOutText(layout, line, font());
+            return true;
+        }
+        if (line.at(nLength - 1).isHighSurrogate()) {
+            ++nLength;
+        }
+        LayOutText(layout, line.first(nLength), font());
+        // Enough when well more than a few characters follow the place at `reachX`.
+        if (layout.lineCount() > 0 &&
+            nLength - layout.lineAt(0).xToCursor(reachX) > kLayoutSlack / 2) {
+            return false;
+        }
+    }
 }
 
 qreal CReportView::ColumnX(qsizetype nLine, qsizetype nColumn) const {
     QTextLayout layout;
-    LayOutLine(layout, nLine);
+    LayOutLine(layout, nLine, 0, nColumn);
     return layout.lineCount() > 0 ? layout.lineAt(0).cursorToX(static_cast<int>(nColumn)) : 0;
 }
 
@@ -297,9 +388,9 @@ ReportPos CReportView::PosAt(const QPoint& point) const {
         FirstVisibleLine() + static_cast<qsizetype>(std::floor(
                                  static_cast<double>(point.y() - kMargin) / LineHeight())),
         0, m_lines.LineCount() - 1);
-    QTextLayout layout;
-    LayOutLine(layout, nLine);
     const qreal x = point.x() - kMargin + horizontalScrollBar()->value();
+    QTextLayout layout;
+    LayOutLine(layout, nLine, x);
     const int nColumn = layout.lineCount() > 0 ? layout.lineAt(0).xToCursor(x) : 0;
     return {nLine, nColumn};
 }
@@ -532,7 +623,7 @@ bool CReportView::HandleMoveKey(QKeyEvent* event) {
                                                                                : -VisibleLines();
         pos.nLine = std::clamp<qsizetype>(pos.nLine + nLines, 0, m_lines.LineCount() - 1);
         QTextLayout layout;
-        LayOutLine(layout, pos.nLine);
+        LayOutLine(layout, pos.nLine, m_nPreferredX);
         pos.nColumn = layout.lineCount() > 0 ? layout.lineAt(0).xToCursor(m_nPreferredX) : 0;
         break;
     }
@@ -634,25 +725,31 @@ void CReportView::paintEvent(QPaintEvent*) {
     QTextCharFormat selected;
     selected.setBackground(palette().brush(QPalette::Highlight));
     selected.setForeground(palette().brush(QPalette::HighlightedText));
+    // Lines are laid out as far as the right edge of the view.
+    const qreal reachX = horizontalScrollBar()->value() + viewport()->width();
     int nY = kMargin;
     for (qsizetype nLine = nFirst; nLine < nLast; ++nLine, nY += nHeight) {
         QTextLayout layout;
-        LayOutLine(layout, nLine);
+        const bool bWholeLine = LayOutLine(layout, nLine, reachX);
+        const qsizetype nLaidOut = layout.text().size();
         QList<QTextLayout::FormatRange> selections;
         if (HasSelection() && nLine >= selStart.nLine && nLine <= selEnd.nLine) {
             const qsizetype nStart = nLine == selStart.nLine ? selStart.nColumn : 0;
-            const qsizetype nEnd = nLine == selEnd.nLine ? selEnd.nColumn : layout.text().size();
-            selections.append(
-                {static_cast<int>(nStart), static_cast<int>(nEnd - nStart), selected});
+            const qsizetype nEnd = nLine == selEnd.nLine ? selEnd.nColumn : nLaidOut;
+            if (nStart < nLaidOut) {
+                selections.append({static_cast<int>(nStart),
+                                   static_cast<int>(std::min(nEnd, nLaidOut) - nStart), selected});
+            }
             // A selected line end shows as one blank, as in other edits.
-            if (nLine != selEnd.nLine) {
+            if (nLine != selEnd.nLine && bWholeLine) {
                 const qreal endX = layout.lineCount() > 0 ? layout.lineAt(0).naturalTextWidth() : 0;
                 painter.fillRect(QRectF(nX + endX, nY, fontMetrics().averageCharWidth(), nHeight),
                                  selected.background());
             }
         }
         layout.draw(&painter, QPointF(nX, nY), selections);
-        if (m_bCaretShown && nLine == m_caret.nLine) {
+        // A caret past the part laid out stands past the right edge.
+        if (m_bCaretShown && nLine == m_caret.nLine && m_caret.nColumn <= nLaidOut) {
             layout.drawCursor(&painter, QPointF(nX, nY), static_cast<int>(m_caret.nColumn));
         }
     }

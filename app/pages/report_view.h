@@ -5,13 +5,16 @@
 //
 // A plain text edit of the toolkit keeps some two hundred bytes of bookkeeping for every line,
 // and a layout for every line it has once shown, which a run of a million items cannot afford. This
-// edit keeps each line as its bytes and lays out only the lines on screen, so adding lines costs
-// the same whether the report holds ten or a million. The pixel width of every line is measured
-// once as it arrives, and the horizontal range reaches the end of the widest line there has been.
+// edit keeps each line as its bytes and lays out only the lines on screen, and of a line many
+// screens wide only its part up to the right edge, so adding lines costs the same whether the
+// report holds ten or a million. Lines that arrive in quick succession are drawn together. The
+// pixel width of every line is measured once as it arrives, and the horizontal range reaches the
+// end of the widest line there has been.
 
 #include "app/pages/report_lines.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <array>
 
@@ -94,7 +97,8 @@ private:
     void MeasureLines(qsizetype nFirst, qsizetype nLast);
     qreal LineWidth(const QString& line, const QFontMetricsF& metrics) const;
     void MeasureLatin1();
-    void LayOutLine(QTextLayout& layout, qsizetype nLine) const;
+    bool LayOutLine(QTextLayout& layout, qsizetype nLine, qreal reachX,
+                    qsizetype nColumn = 0) const;
     qreal ColumnX(qsizetype nLine, qsizetype nColumn) const;
     int LineHeight() const;
     int VisibleLines() const;
@@ -103,6 +107,7 @@ private:
     void EnsureCaretVisible();
     void ScrollTowardsPointer();
     void RestartBlink();
+    void HoldDrawingBriefly();
 
     CReportLines m_lines;
     ReportPos m_caret;
@@ -116,4 +121,6 @@ private:
     bool m_bCaretShown = false;
     QTimer m_blink;
     QTimer m_autoScroll;
+    QElapsedTimer m_paintClock;
+    QTimer m_paintTimer;
 };

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -250,6 +251,59 @@ TEST_F(RunPage, ReportKeepsEveryLineOfABatchAndScrollsToTheEndOfTheWidestInPixel
         ASSERT_GT(nWideWidth, report.fontMetrics().horizontalAdvance(narrow));
         const QScrollBar* bar = report.horizontalScrollBar();
         EXPECT_GE(bar->maximum() + report.viewport()->width(), nWideWidth);
+    }
+}
+
+// A line many screens wide (the path of a deeply nested folder) is laid out only as far as it
+// is needed. Far along it, the caret's place and a click fall where the whole line puts the
+// letters, in letters of any width and on a line that also runs right to left, and the end of
+// the line is drawn, selected too.
+TEST_F(RunPage, ReportFindsPlacesFarAlongAVeryLongLineAsOnTheWholeLine) {
+    OpenPage();
+    CReportView& report = *page->m_ctrlReport;
+    QStringList names;
+    for (int i = 1; i <= 400; ++i) {
+        names << QString("Folder %1").arg(i);
+    }
+    const QString latin = names.join('\\');
+    const QString cyrillic = QString(latin).replace("Folder", QString::fromUtf8("Папка"));
+    const QString rightToLeft = latin + QString::fromUtf8(" תיקייה");
+    QScrollBar* bar = report.horizontalScrollBar();
+    for (const QString& line : {latin, cyrillic, rightToLeft}) {
+        SCOPED_TRACE(line.right(10).toStdString());
+        report.clear();
+        page->AppendReportLine(line);
+        QTextLayout whole(line, report.font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        whole.setTextOption(option);
+        whole.beginLayout();
+        whole.createLine();
+        whole.endLayout();
+        for (const qsizetype nColumn : {qsizetype(7), line.size() / 2, line.size() - 3}) {
+            const qreal x = whole.lineAt(0).cursorToX(static_cast<int>(nColumn));
+            bar->setValue(static_cast<int>(x) - report.viewport()->width() / 2);
+            const QPoint point = report.PointOf({0, nColumn});
+            EXPECT_EQ(point.x() - report.PointOf({0, 0}).x(), std::lround(x)) << nColumn;
+            QTest::mouseClick(report.viewport(), Qt::LeftButton, {},
+                              point + QPoint(0, report.fontMetrics().lineSpacing() / 2));
+            EXPECT_EQ(report.CaretPos(), (ReportPos{0, nColumn}));
+        }
+        // A drag that leaves the view far to the left ends at the start of the line.
+        bar->setValue(0);
+        const QPoint inLine = report.PointOf({0, 20}) + QPoint(0, 2);
+        DragOver(report.viewport(), inLine, QPoint(-2000, inLine.y()));
+        EXPECT_EQ(report.CaretPos(), (ReportPos{0, 0}));
+        bar->setValue(bar->maximum());
+        report.selectAll();
+        ASSERT_TRUE(WaitUntil([&report] { return report.updatesEnabled(); }));
+        const QImage shown = report.viewport()->grab().toImage();
+        const QColor highlight = report.palette().color(QPalette::Highlight);
+        bool bSelectedEndShown = false;
+        for (int nX = shown.width() / 2; nX < shown.width() && !bSelectedEndShown; ++nX) {
+            bSelectedEndShown = shown.pixelColor(nX, shown.height() > 8 ? 6 : 0) == highlight;
+        }
+        EXPECT_TRUE(bSelectedEndShown);
     }
 }
 

@@ -55,8 +55,9 @@ ReportPos CReportLines::Replace(ReportPos from, ReportPos to, QStringView text) 
         nStart = nBreak + 1;
     }
 
-    if (nByteFrom == m_text.size()) {
+    if (from.nLine == LineCount() - 1 && nByteFrom == m_text.size()) {
         // The run's lines arrive at the end: both buffers grow in place, as appending lets them.
+        // Only at the last line: empty lines after a place end at the same byte.
         m_text.append(bytes);
         m_lineEnds.removeLast();
         m_lineEnds.append(newEnds);

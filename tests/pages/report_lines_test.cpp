@@ -69,6 +69,13 @@ INSTANTIATE_TEST_SUITE_P(
                                   "1\n2\n3",
                                   QString::fromUtf8("a1\n2\n3x\n"),
                                   {2, 1}},
+                      // Only empty lines follow: the end of this line is the end of the bytes.
+                      ReplaceCase{"TypeAtTheEndOfALineBeforeTheEmptyLast",
+                                  {2, 3},
+                                  {2, 3},
+                                  "Z",
+                                  QString::fromUtf8("añb\ncd\n\xF0\x9F\x98\x80xZ\n"),
+                                  {2, 4}},
                       ReplaceCase{"DeleteEverything", {0, 0}, {3, 0}, "", "", {0, 0}}),
     [](const ::testing::TestParamInfo<ReplaceCase>& info) { return info.param.name; });
 

@@ -140,21 +140,22 @@ std::shared_ptr<StoreFileLock> StoreFileLock::acquire(const QString& path) {
 
 // A file of this process that another program replaced at `path` (now naming the file `key`)
 // is let go of before the new file is opened: its -wal and -shm, named after the path, would
-// otherwise be taken for the new file's own. The locks found are let go of, and released,
-// outside the registry's mutex, which a last release takes again.
+// otherwise be taken for the new file's own. Every lock taken from the registry is looked at,
+// let go of and released outside the registry's mutex, which a last release takes again: its
+// last other holder may let go of it meanwhile.
 void StoreFileLock::letGoOfFilesMovedFrom(const QString& path, const FileKey& key) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    std::vector<std::shared_ptr<StoreFileLock>> moved;
+    std::vector<std::shared_ptr<StoreFileLock>> held;
     {
         const std::lock_guard guard(registryMutex);
-        for (const auto& [heldKey, weak] : registry()) {
-            auto held = weak.lock();
-            if (heldKey != key && held && QFileInfo(held->m_path).absoluteFilePath() == absolute)
-                moved.push_back(std::move(held));
-        }
+        for (const auto& entry : registry())
+            if (auto lock = entry.second.lock())
+                held.push_back(std::move(lock));
     }
-    for (const auto& lock : moved)
-        lock->letGoOfPath();
+    for (const auto& lock : held)
+        if (FileKey{lock->m_device, lock->m_inode} != key &&
+            QFileInfo(lock->m_path).absoluteFilePath() == absolute)
+            lock->letGoOfPath();
 }
 
 std::shared_ptr<StoreFileLock> StoreFileLock::heldHere(const QString& path) {

@@ -8,9 +8,12 @@
 #include "tools/sample_store/sample_store.h"
 
 #include "platform/msgstore/store_database.h"
+#include "platform/msgstore/store_file_lock.h"
 
 #include <QDir>
 #include <cstdio>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -171,6 +174,31 @@ TEST_F(StoreServiceTest, NewStoreDoesNotAdoptTheSideFilesOfARemovedOne) {
     EXPECT_EQ(after->displayName, QStringLiteral("New"));
     ASSERT_EQ(after->top.items.size(), 1u);
     EXPECT_EQ(after->top.items.front().subject, QStringLiteral("new"));
+}
+
+// Opening one file looks at every lock this process holds, while other threads may release
+// theirs: a lock whose last holder lets go meanwhile is released outside the registry's mutex.
+TEST_F(StoreServiceTest, OpeningWhileAnotherThreadReleasesItsFileNeverHangs) {
+    const QString first = path(QStringLiteral("first.pst"));
+    const QString second = path(QStringLiteral("second.pst"));
+    for (const QString& name : {first, second}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    constexpr int kRounds = 20000;
+    const auto openAndRelease = [](const QString& name) {
+        for (int i = 0; i < kRounds; ++i)
+            StoreFileLock::acquire(name);
+    };
+    auto done = std::async(std::launch::async, [&] {
+        std::thread other(openAndRelease, first);
+        openAndRelease(second);
+        other.join();
+    });
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "opening hung";
+        std::_Exit(1); // the threads cannot be joined
+    }
 }
 
 } // namespace

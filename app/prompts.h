@@ -44,16 +44,20 @@ public:
     // A folder browser; an empty result means Cancel.
     virtual QString BrowseForFolder(QWidget* owner, const QString& caption,
                                     const QString& startDir) = 0;
-    // Opens a web address, a mail address or a local file with the desktop's program. False
-    // when no program could be started for it; `onFailed` (when set) runs later, on the
-    // user-interface thread, when the program that was started could not open it.
-    virtual bool OpenUrl(const QUrl& url, OpenFailed onFailed = {}) = 0;
-    // Shows the desktop file manager with the item selected (or its folder opened); false and
-    // `onFailed` as above.
-    virtual bool ShowItemInFileManager(const QString& path, OpenFailed onFailed = {}) = 0;
-    // Closes a Yes/No box that is open over `owner` as if No had been pressed. Prompts whose
-    // boxes answer at once have none open.
-    virtual void CloseQuestion(QWidget* owner) { (void)owner; }
+    // Opens a web address, a mail address or a local file with the desktop's program, and
+    // returns at once (see desktop_opener.h). `onFailed` (when set) runs later, on the
+    // user-interface thread, only when nothing could open it.
+    virtual void OpenUrl(const QUrl& url, OpenFailed onFailed = {}) = 0;
+    // Shows the desktop file manager with the item selected (or its folder opened); returns
+    // at once, and `onFailed` as above.
+    virtual void ShowItemInFileManager(const QString& path, OpenFailed onFailed = {}) = 0;
+    // Closes the boxes open over `owner` whose text is one of `texts`, as if dismissed: a
+    // question answers No, any other box OK. Every other box stays open for the user.
+    // Prompts whose boxes answer at once have none open.
+    virtual void CloseBoxes(QWidget* owner, const QStringList& texts) {
+        (void)owner;
+        (void)texts;
+    }
 
     // The program's usual boxes: caption "Velmora Tessarine".
     void Inform(QWidget* owner, const QString& text) {

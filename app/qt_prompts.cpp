@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -91,12 +92,19 @@ PromptAnswer QtPrompts::MessageBoxWithDontShowAgain(QWidget* owner, const QStrin
     return answer;
 }
 
-void QtPrompts::CloseQuestion(QWidget* owner) {
+void QtPrompts::CloseBoxes(QWidget* owner, const QStringList& texts) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(window);
-        QAbstractButton* no = box != nullptr ? box->button(QMessageBox::No) : nullptr;
-        if (no != nullptr && box->isVisible() && box->parentWidget() == owner) {
-            no->click(); // the box's modal loop returns No
+        if (box == nullptr || !box->isVisible() || box->parentWidget() != owner ||
+            !texts.contains(box->text())) {
+            continue;
+        }
+        QAbstractButton* answer = box->button(QMessageBox::No);
+        if (answer == nullptr) {
+            answer = box->button(QMessageBox::Ok);
+        }
+        if (answer != nullptr) {
+            answer->click(); // the box's modal loop returns that answer
         }
     }
 }
@@ -116,22 +124,31 @@ QString QtPrompts::BrowseForFolder(QWidget* owner, const QString& caption,
     return QFileDialog::getExistingDirectory(owner, caption, startDir);
 }
 
-bool QtPrompts::OpenUrl(const QUrl& url, OpenFailed onFailed) {
-    return OpenWithDesktop(url, std::move(onFailed));
+void QtPrompts::OpenUrl(const QUrl& url, OpenFailed onFailed) {
+    OpenWithDesktop(url, std::move(onFailed));
 }
 
-bool QtPrompts::ShowItemInFileManager(const QString& path, OpenFailed onFailed) {
+void QtPrompts::ShowItemInFileManager(const QString& path, OpenFailed onFailed) {
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        OpenWithDesktop(folder, std::move(onFailed));
+        return;
+    }
     // The freedesktop file-manager interface selects the item; the path travels as one
-    // argument of the call, never through a shell.
+    // argument of the call, never through a shell. The page does not wait for the answer:
+    // without a file manager on the bus, the desktop's opener shows the folder.
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (reply.type() == QDBusMessage::ReplyMessage) {
-        return true;
-    }
-    return OpenWithDesktop(QUrl::fromLocalFile(QFileInfo(path).absolutePath()),
-                           std::move(onFailed));
+    auto* reply = new QDBusPendingCallWatcher(bus.asyncCall(call, 3000), qApp);
+    QObject::connect(reply, &QDBusPendingCallWatcher::finished, reply,
+                     [folder, onFailed = std::move(onFailed)](QDBusPendingCallWatcher* answer) {
+                         if (answer->isError()) {
+                             OpenWithDesktop(folder, onFailed);
+                         }
+                         answer->deleteLater();
+                     });
 }

@@ -17,7 +17,7 @@ public:
                                  const QString& filter) override;
     QString BrowseForFolder(QWidget* owner, const QString& caption,
                             const QString& startDir) override;
-    bool OpenUrl(const QUrl& url, OpenFailed onFailed) override;
-    bool ShowItemInFileManager(const QString& path, OpenFailed onFailed) override;
-    void CloseQuestion(QWidget* owner) override;
+    void OpenUrl(const QUrl& url, OpenFailed onFailed) override;
+    void ShowItemInFileManager(const QString& path, OpenFailed onFailed) override;
+    void CloseBoxes(QWidget* owner, const QStringList& texts) override;
 };

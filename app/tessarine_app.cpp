@@ -210,15 +210,15 @@ void CTessarineApp::ShowHelpFile() {
     }
     // A help file that nothing on this desktop can open is there all the same: the user is
     // told what to install, not to re-install the program.
-    const auto noViewer = [this] {
-        GetPrompts().Inform(nullptr,
-                            QStringLiteral("Velmora Tessarine help file cannot be opened: "
-                                           "no program to open CHM help files is "
-                                           "installed. Please install one, such as xchm."));
-    };
-    if (!GetPrompts().OpenUrl(QUrl::fromLocalFile(path), noViewer)) {
-        noViewer();
-    }
+    GetPrompts().OpenUrl(QUrl::fromLocalFile(path), [this](OpenFailure failure) {
+        const QString strMissing =
+            failure == OpenFailure::NoDesktopOpener
+                ? kTextInstallDesktopOpener
+                : QStringLiteral("no program to open CHM help files is installed. Please "
+                                 "install one, such as xchm.");
+        GetPrompts().Inform(
+            nullptr, QStringLiteral("Velmora Tessarine help file cannot be opened: ") + strMissing);
+    });
 }
 
 #ifndef VT_PRODUCT_PAGE_URL

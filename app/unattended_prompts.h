@@ -16,6 +16,6 @@ public:
         dontShowAgain = false;
         return PromptAnswer::Ok;
     }
-    bool OpenUrl(const QUrl&, OpenFailed) override { return false; }
-    bool ShowItemInFileManager(const QString&, OpenFailed) override { return false; }
+    void OpenUrl(const QUrl&, OpenFailed) override {}
+    void ShowItemInFileManager(const QString&, OpenFailed) override {}
 };

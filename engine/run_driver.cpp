@@ -423,8 +423,7 @@ private:
         m_page.ShowStopButton(false);
         m_page.EnableRunTask(true);
         theApp.SetBusy(0);
-        // A Stop question still open asks about a run that is over: it closes as No first.
-        m_page.RunOnUiThread([this] { theApp.GetPrompts().CloseQuestion(&m_page); });
+        m_page.CloseBoxesAboutTheRun();
         m_page.ShowMessage(strText);
     }
 
@@ -521,6 +520,14 @@ void CVelmoraDuplicateInformationDlg4::OnClickedStop() {
     if (ShowMessage(kStopQuestion, PromptIcon::Information, PromptButtons::YesNo) ==
         PromptAnswer::Yes)
         theApp.SetBusy(0);
+}
+
+void CVelmoraDuplicateInformationDlg4::CloseBoxesAboutTheRun() {
+    // A box still open about a run that is over would answer for nothing.
+    RunOnUiThread([this] {
+        theApp.GetPrompts().CloseBoxes(this,
+                                       {kStopQuestion, kTextStopToClose, kTextStopToContinue});
+    });
 }
 
 unsigned CVelmoraDuplicateInformationDlg4::NewPstSingleThreadProc(void* pParam) {

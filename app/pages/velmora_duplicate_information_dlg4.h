@@ -71,6 +71,10 @@ public:
     void OnClickedRunTask();
     // Stop: asks "Do you want to stop the running process." and on Yes clears the busy flag.
     void OnClickedStop();
+    // At the end of a run, before its completion box: the boxes about the run that are still
+    // open close (the Stop question as No, the busy refusals of Close and Back as OK); every
+    // other box stays for the user to answer. Safe from any thread.
+    void CloseBoxesAboutTheRun();
     // The worker procedures; the parameter is the run page. 0 when the run cannot start.
     static unsigned NewPstSingleThreadProc(void* pParam);
     static unsigned NewPstMultiThreadProc(void* pParam);

@@ -42,6 +42,8 @@ const QString kTextNoMailClient =
 const QString kTextNoFileManager =
     QStringLiteral("The folder of the PST file cannot be shown: no file manager is installed. "
                    "Please install one, such as pcmanfm.");
+const QString kTextNoDesktopOpener =
+    QStringLiteral("The folder of the PST file cannot be shown: ") + kTextInstallDesktopOpener;
 const QString kTextSelectFolders =
     QStringLiteral("Please select folder(s) to continue the process.");
 
@@ -411,13 +413,11 @@ void CVelmoraSinglePSTFileDlg::OnClickedNext() {
 int CVelmoraSinglePSTFileDlg::OnLabelClicked() {
     // Nothing to show the folder with is told, not passed over in silence.
     const QPointer<CVelmoraSinglePSTFileDlg> page(this);
-    const auto noFileManager = [page] {
+    theApp.GetPrompts().ShowItemInFileManager(m_lblFileName->text(), [page](OpenFailure failure) {
         if (page != nullptr) {
-            page->ShowMessage(kTextNoFileManager);
+            page->ShowMessage(failure == OpenFailure::NoDesktopOpener ? kTextNoDesktopOpener
+                                                                      : kTextNoFileManager);
         }
-    };
-    if (!theApp.GetPrompts().ShowItemInFileManager(m_lblFileName->text(), noFileManager)) {
-        noFileManager();
-    }
+    });
     return 1;
 }

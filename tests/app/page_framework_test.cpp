@@ -263,15 +263,18 @@ TEST_F(PageFramework, HelpMenuOpensHelpFileOrSaysItIsMissing) {
     EXPECT_EQ(env.prompts->OpenedUrls(), QList<QUrl>{QUrl::fromLocalFile(helpPath)});
     EXPECT_EQ(env.prompts->Records().size(), 1);
 
-    // A file that is there but that nothing can open: the desktop could start nothing for it,
-    // or the opener it started found no program. The user is told what is missing.
-    const QString noViewer = "Velmora Tessarine help file cannot be opened: no program to open "
-                             "CHM help files is installed. Please install one, such as xchm.";
-    env.prompts->FailStartedOpens();
-    env.prompts->SetOpenUrlResult(false);
+    // A file that is there but that nothing can open: the desktop has no program for it, or
+    // has not even its opener. The user is told what is missing.
+    const QString cannotOpen = "Velmora Tessarine help file cannot be opened: ";
+    env.prompts->FailStartedOpens(OpenFailure::NoProgram);
     actions[0]->trigger();
+    env.prompts->FailStartedOpens(OpenFailure::NoDesktopOpener);
     EXPECT_EQ(env.prompts->Texts(),
-              (QStringList{env.prompts->Texts().value(0), noViewer, noViewer}));
+              (QStringList{env.prompts->Texts().value(0),
+                           cannotOpen + "no program to open CHM help files is installed. Please "
+                                        "install one, such as xchm.",
+                           cannotOpen + "the desktop's opener xdg-open is not installed. Please "
+                                        "install the package xdg-utils, which provides it."}));
     EXPECT_EQ(env.prompts->Records().last().owner, nullptr);
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/pages/placeholder_page.h"
 #include "app/pages/velmora_duplicate_information_dlg4.h"
+#include "app/qt_prompts.h"
 #include "engine/store/store_session.h"
 #include "tests/common/app_test_environment.h"
 #include "tests/common/qstring_printer.h"
@@ -12,15 +13,18 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextLayout>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <future>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -413,6 +417,66 @@ TEST_F(RunPage, CloseAndBackRefuseWhileBusyAndWhileTheWorkerEnds) {
     EXPECT_FALSE(page->isVisible());
     EXPECT_TRUE(parent->isVisible());
 }
+
+struct BoxAtRunEndCase {
+    const char* name;
+    int nBusy;                             // the busy flag while the box is open
+    std::function<void(RunPage&)> openBox; // opens the box (real) and returns when it closes
+    bool bAboutTheRun;                     // the run's end closes it
+};
+
+void PrintTo(const BoxAtRunEndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// When a run ends, the boxes about it close (a question as No, a refusal as OK); a box about
+// anything else, or over another page, stays open for the user to answer.
+class BoxesAtRunEnd : public RunPage, public ::testing::WithParamInterface<BoxAtRunEndCase> {};
+
+TEST_P(BoxesAtRunEnd, OnlyTheBoxesAboutTheRunClose) {
+    const BoxAtRunEndCase& c = GetParam();
+    OpenPage();
+    std::unique_ptr<Prompts> scripted = theApp.ReplacePrompts(std::make_unique<QtPrompts>());
+    theApp.SetBusy(c.nBusy);
+    std::optional<bool> closedByTheRunEnd;
+    QTimer runEnd;
+    runEnd.setInterval(10);
+    QObject::connect(&runEnd, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || closedByTheRunEnd) {
+            return;
+        }
+        page->CloseBoxesAboutTheRun();
+        closedByTheRunEnd = !box->isVisible();
+        if (box->isVisible()) { // the user answers it
+            QAbstractButton* no = box->button(QMessageBox::No);
+            (no != nullptr ? no : box->button(QMessageBox::Ok))->click();
+        }
+    });
+    runEnd.start();
+    c.openBox(*this);
+    theApp.ReplacePrompts(std::move(scripted));
+
+    EXPECT_EQ(closedByTheRunEnd, c.bAboutTheRun);
+    EXPECT_EQ(theApp.IsBusy(), c.nBusy); // the Stop question closed as No
+    EXPECT_EQ(env.quitRequests, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoxesAtRunEnd,
+    ::testing::Values(
+        BoxAtRunEndCase{"StopQuestion", 1, [](RunPage& t) { t.page->OnClickedStop(); }, true},
+        BoxAtRunEndCase{"CloseRefusal", 1, [](RunPage& t) { t.page->m_btnClose->click(); }, true},
+        BoxAtRunEndCase{"BackRefusal", 1, [](RunPage& t) { t.page->m_btnBack->click(); }, true},
+        BoxAtRunEndCase{"CloseQuestion", 0, [](RunPage& t) { t.page->m_btnClose->click(); }, false},
+        BoxAtRunEndCase{"StopQuestionOverAnotherPage", 1,
+                        [](RunPage& t) {
+                            theApp.GetPrompts().AskYesNo(t.parent.get(),
+                                                         "Do you want to stop the running process.",
+                                                         PromptIcon::Information);
+                        },
+                        false}),
+    [](const ::testing::TestParamInfo<BoxAtRunEndCase>& info) { return info.param.name; });
 
 TEST_F(RunPage, IsNeverDestroyedUnderItsWorker) {
     CVelmoraDuplicateInformationDlg4* runPage = OpenPage();

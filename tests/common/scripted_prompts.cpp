@@ -1,5 +1,7 @@
 #include "tests/common/scripted_prompts.h"
 
+#include "app/qt_prompts.h"
+
 namespace {
 
 template <class T> bool TakeFront(std::deque<T>& queue, T& value) {
@@ -43,9 +45,9 @@ void ScriptedPrompts::SetDefaultYesNoAnswer(PromptAnswer answer) {
     m_defaultYesNo = answer;
 }
 
-void ScriptedPrompts::SetOpenUrlResult(bool bResult) {
+void ScriptedPrompts::OpenForReal() {
     std::lock_guard lock(m_mutex);
-    m_bOpenUrlResult = bResult;
+    m_pRealDesktop = std::make_unique<QtPrompts>();
 }
 
 void ScriptedPrompts::SetOnMessage(std::function<void(const PromptRecord&)> hook) {
@@ -80,14 +82,14 @@ QStringList ScriptedPrompts::ShownItems() const {
     return m_shownItems;
 }
 
-void ScriptedPrompts::FailStartedOpens() {
+void ScriptedPrompts::FailStartedOpens(OpenFailure failure) {
     QList<OpenFailed> handlers;
     {
         std::lock_guard lock(m_mutex);
         handlers.swap(m_startedOpens);
     }
     for (const OpenFailed& handler : handlers) {
-        handler();
+        handler(failure);
     }
 }
 
@@ -164,21 +166,28 @@ QString ScriptedPrompts::BrowseForFolder(QWidget* owner, const QString& caption,
     return path;
 }
 
-bool ScriptedPrompts::OpenUrl(const QUrl& url, OpenFailed onFailed) {
-    std::lock_guard lock(m_mutex);
+void ScriptedPrompts::OpenUrl(const QUrl& url, OpenFailed onFailed) {
+    std::unique_lock lock(m_mutex);
     m_openedUrls.append(url);
-    return startOpen(std::move(onFailed));
+    handOpenOn(lock, std::move(onFailed), [&url](Prompts& desktop, OpenFailed failed) {
+        desktop.OpenUrl(url, std::move(failed));
+    });
 }
 
-bool ScriptedPrompts::ShowItemInFileManager(const QString& path, OpenFailed onFailed) {
-    std::lock_guard lock(m_mutex);
+void ScriptedPrompts::ShowItemInFileManager(const QString& path, OpenFailed onFailed) {
+    std::unique_lock lock(m_mutex);
     m_shownItems.append(path);
-    return startOpen(std::move(onFailed));
+    handOpenOn(lock, std::move(onFailed), [&path](Prompts& desktop, OpenFailed failed) {
+        desktop.ShowItemInFileManager(path, std::move(failed));
+    });
 }
 
-bool ScriptedPrompts::startOpen(OpenFailed onFailed) {
-    if (m_bOpenUrlResult && onFailed) {
+void ScriptedPrompts::handOpenOn(std::unique_lock<std::mutex>& lock, OpenFailed onFailed,
+                                 const std::function<void(Prompts&, OpenFailed)>& open) {
+    if (m_pRealDesktop) {
+        lock.unlock();
+        open(*m_pRealDesktop, std::move(onFailed));
+    } else if (onFailed) {
         m_startedOpens.append(std::move(onFailed));
     }
-    return m_bOpenUrlResult;
 }

@@ -43,8 +43,9 @@ public:
     void QueueOpenFileNames(const QStringList& paths);
     void QueueFolder(const QString& path);
     void SetDefaultYesNoAnswer(PromptAnswer answer);
-    // What the desktop opens (OpenUrl, ShowItemInFileManager) return: true unless set.
-    void SetOpenUrlResult(bool bResult);
+    // What the desktop is asked to open (OpenUrl, ShowItemInFileManager) is recorded and then
+    // handed to the desktop for real (QtPrompts), instead of only recorded.
+    void OpenForReal();
     // Called (on the asking thread, without the lock) after a box was recorded and before it
     // answers; lets a test act "while the box is open".
     void SetOnMessage(std::function<void(const PromptRecord&)> hook);
@@ -55,9 +56,9 @@ public:
     QStringList Texts() const;
     QList<QUrl> OpenedUrls() const;
     QStringList ShownItems() const;
-    // The desktop's later word on every open that was started: nothing could open it. Runs
-    // (and forgets) the failure handlers the callers gave.
-    void FailStartedOpens();
+    // The desktop's later word on every open that was started: nothing could open it, for
+    // `failure`. Runs (and forgets) the failure handlers the callers gave.
+    void FailStartedOpens(OpenFailure failure);
     void ClearRecords();
 
     // ---- Prompts ----
@@ -72,14 +73,15 @@ public:
                                  const QString& filter) override;
     QString BrowseForFolder(QWidget* owner, const QString& caption,
                             const QString& startDir) override;
-    bool OpenUrl(const QUrl& url, OpenFailed onFailed) override;
-    bool ShowItemInFileManager(const QString& path, OpenFailed onFailed) override;
+    void OpenUrl(const QUrl& url, OpenFailed onFailed) override;
+    void ShowItemInFileManager(const QString& path, OpenFailed onFailed) override;
 
 private:
     void record(const PromptRecord& entry);
-    // An open that the desktop took: its failure handler waits for FailStartedOpens (called
-    // with the lock held).
-    bool startOpen(OpenFailed onFailed);
+    // A recorded open: to the desktop for real (outside the lock), or kept for
+    // FailStartedOpens.
+    void handOpenOn(std::unique_lock<std::mutex>& lock, OpenFailed onFailed,
+                    const std::function<void(Prompts&, OpenFailed)>& open);
 
     mutable std::mutex m_mutex;
     std::deque<PromptAnswer> m_answers;
@@ -88,7 +90,7 @@ private:
     std::deque<QStringList> m_fileNameLists;
     std::deque<QString> m_folders;
     PromptAnswer m_defaultYesNo = PromptAnswer::No;
-    bool m_bOpenUrlResult = true;
+    std::unique_ptr<Prompts> m_pRealDesktop; // set by OpenForReal
     std::function<void(const PromptRecord&)> m_onMessage;
     QList<PromptRecord> m_records;
     QList<QUrl> m_openedUrls;

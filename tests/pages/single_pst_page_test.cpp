@@ -372,12 +372,16 @@ TEST_F(SinglePstPage, PathLabelShowsTheFileInTheFileManager) {
     EXPECT_TRUE(page->isVisible());
     EXPECT_TRUE(env.prompts->Texts().isEmpty());
 
-    // Nothing could show the folder, at once or by the opener's later word: the page says so.
-    const QString noFileManager = "The folder of the PST file cannot be shown: no file manager "
-                                  "is installed. Please install one, such as pcmanfm.";
-    env.prompts->FailStartedOpens();
-    env.prompts->SetOpenUrlResult(false);
+    // Nothing could show the folder: no file manager, or not even the desktop's opener. The
+    // page says which.
+    const QString cannotShow = "The folder of the PST file cannot be shown: ";
+    env.prompts->FailStartedOpens(OpenFailure::NoProgram);
     QTest::mouseClick(page->m_lblFileName, Qt::LeftButton);
-    EXPECT_EQ(env.prompts->Texts(), QStringList(2, noFileManager));
+    env.prompts->FailStartedOpens(OpenFailure::NoDesktopOpener);
+    EXPECT_EQ(env.prompts->Texts(),
+              (QStringList{cannotShow + "no file manager is installed. Please install one, such "
+                                        "as pcmanfm.",
+                           cannotShow + "the desktop's opener xdg-open is not installed. Please "
+                                        "install the package xdg-utils, which provides it."}));
     EXPECT_EQ(env.prompts->Records().last().owner, page);
 }

@@ -2,7 +2,6 @@
 // compiled help), under the X server and window manager that scripts/test starts: the help
 // file opens in a window of another program.
 
-#include "app/qt_prompts.h"
 #include "tests/e2e/e2e_wizard_fixture.h"
 #include "tests/x11/x_desktop.h"
 
@@ -20,34 +19,6 @@ namespace e2e {
 namespace {
 
 using x_desktop::RunTool;
-
-// The program's boxes are noted, not shown; what the desktop opens, it opens for real.
-class DesktopOpens final : public PromptsWithoutDialogs {
-public:
-    PromptAnswer MessageBox(QWidget*, const QString& text, const QString&, PromptIcon,
-                            PromptButtons) override {
-        m_texts.append(text);
-        return PromptAnswer::Ok;
-    }
-    PromptAnswer MessageBoxWithDontShowAgain(QWidget*, const QString& text, const QString&,
-                                             PromptIcon, bool& dontShowAgain) override {
-        m_texts.append(text);
-        dontShowAgain = false;
-        return PromptAnswer::Ok;
-    }
-    bool OpenUrl(const QUrl& url, OpenFailed onFailed) override {
-        return m_real.OpenUrl(url, std::move(onFailed));
-    }
-    bool ShowItemInFileManager(const QString& path, OpenFailed onFailed) override {
-        return m_real.ShowItemInFileManager(path, std::move(onFailed));
-    }
-
-    const QStringList& Texts() const { return m_texts; }
-
-private:
-    QtPrompts m_real;
-    QStringList m_texts;
-};
 
 // The windows that the window manager manages, by id.
 QList<qulonglong> ManagedWindows() {
@@ -70,6 +41,7 @@ pid_t WindowProcess(qulonglong window) {
     return pid.match(QString::fromLatin1(output.value_or(QByteArray()))).captured(1).toInt();
 }
 
+// The program's boxes are noted, not shown; what the desktop opens, it opens for real.
 class HelpOnDesktop : public WizardTest {
 protected:
     void SetUp() override {
@@ -77,16 +49,8 @@ protected:
             GTEST_SKIP() << "needs the X server with a window manager that scripts/test starts";
         }
         WizardTest::SetUp();
-        m_scripted = theApp.ReplacePrompts(std::make_unique<DesktopOpens>());
+        m_prompts->OpenForReal();
     }
-    void TearDown() override {
-        if (m_scripted) {
-            theApp.ReplacePrompts(std::move(m_scripted));
-        }
-        WizardTest::TearDown();
-    }
-
-    std::unique_ptr<Prompts> m_scripted;
 };
 
 TEST_F(HelpOnDesktop, HelpOpensTheHelpFileInAViewerWindow) {
@@ -103,7 +67,7 @@ TEST_F(HelpOnDesktop, HelpOpensTheHelpFileInAViewerWindow) {
     help->menu()->actions().at(0)->trigger(); // "Help"
 
     // A window of another program comes up.
-    auto* prompts = static_cast<DesktopOpens*>(&theApp.GetPrompts());
+    ScriptedPrompts* prompts = &*m_prompts;
     pid_t viewer = 0;
     WaitUntil(
         [&] {
@@ -124,11 +88,13 @@ TEST_F(HelpOnDesktop, HelpOpensTheHelpFileInAViewerWindow) {
                          << prompts->Texts().join(u" | ").toStdString();
     EXPECT_TRUE(prompts->Texts().isEmpty()) << prompts->Texts().join(u" | ").toStdString();
 
-    // The viewer this test made goes, and with it the opener that waited for it.
+    // The viewer this test made goes, killed, and with it the opener that waited for it. A
+    // viewer that ended, in whatever way, is no failure to open the file.
     if (viewer > 0) {
-        ::kill(viewer, SIGTERM);
+        ::kill(viewer, SIGKILL);
     }
     EXPECT_TRUE(WaitUntil([] { return qApp->findChildren<QProcess*>().isEmpty(); }, 10000));
+    EXPECT_TRUE(prompts->Texts().isEmpty()) << prompts->Texts().join(u" | ").toStdString();
 }
 
 } // namespace

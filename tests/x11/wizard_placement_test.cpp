@@ -85,8 +85,8 @@ public:
                                              bool& dontShowAgain) override {
         return m_real.MessageBoxWithDontShowAgain(owner, text, caption, icon, dontShowAgain);
     }
-    bool OpenUrl(const QUrl&, OpenFailed) override { return true; }
-    bool ShowItemInFileManager(const QString&, OpenFailed) override { return true; }
+    void OpenUrl(const QUrl&, OpenFailed) override {}
+    void ShowItemInFileManager(const QString&, OpenFailed) override {}
 
 private:
     QtPrompts m_real;

@@ -26,6 +26,9 @@ public:
     // `target`: VARIANT::fromDispatch(folder or new item's m_lpDispatch), which holds a
     // reference of its own while the call runs.
     void CopyInto(const VARIANT& target) const;
+    // The same call onto a folder, keeping what it gives back: the copy saved in that folder
+    // (wrap with CStoreItem), or null.
+    IDispatch* CopyIntoFolder(const VARIANT& targetFolder) const;
     // `targetFolder` is lent for the call. The object result is not used: the caller releases
     // it at once.
     IDispatch* MoveInto(IDispatch* targetFolder) const;

@@ -26,6 +26,7 @@ namespace {
 const QString kFolderIsProcessing = QStringLiteral(" folder is processing....");
 const QString kCompleted = QStringLiteral("Tessarine process completed successfully.");
 const QString kCompletedWithErrors = QStringLiteral("Tessarine process completed with errors.");
+const QString kStopped = QStringLiteral("Tessarine process was stopped before it completed.");
 const QString kReplaced =
     QStringLiteral("The store file was replaced or removed by another program.");
 
@@ -210,7 +211,7 @@ protected:
 
         const QStringList lines = LogLines();
         ASSERT_FALSE(lines.isEmpty()) << "the header is not whole";
-        EXPECT_EQ(lines.last(), kCompleted);
+        EXPECT_EQ(lines.last(), kStopped);
         // The folder it was in got its closing line, and the run ended without another folder.
         const QStringList logged = LoggedFolders();
         ASSERT_FALSE(logged.isEmpty());

@@ -118,13 +118,13 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
                 break;
             failures.StartItem(i);
             CStoreItem item(items.GetItemAt(VARIANT::fromUI4(i)));
-            // An item that this run put here is not looked at again.
-            const bool bInRange =
+            // An item outside the date ranges, or one that this run put here, is not looked at.
+            const bool bLookAt =
                 !WasPlacedByThisRun(item) && (theApp.m_arrDateRanges.isEmpty() ||
                                               IsDateInRanges(COleDateTime(item.GetFilterDate())));
             // An item that could not be read is neither kept as a first occurrence nor acted
             // on: a key made of zero values could match an item that it does not repeat.
-            if (!bInRange) {
+            if (!bLookAt) {
                 failures.CountItemIfFailed();
             } else {
                 const DuplicateKey key = MakeDuplicateKey(item);

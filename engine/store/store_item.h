@@ -29,8 +29,8 @@ public:
     // The same call onto a folder, keeping what it gives back: the copy saved in that folder
     // (wrap with CStoreItem), or null.
     IDispatch* CopyIntoFolder(const VARIANT& targetFolder) const;
-    // `targetFolder` is lent for the call. The object result is not used: the caller releases
-    // it at once.
+    // `targetFolder` is lent for the call. The object result is the moved item; wrap with
+    // CStoreItem.
     IDispatch* MoveInto(IDispatch* targetFolder) const;
     // `mode`: VARIANT::fromInt(2) deletes permanently, VARIANT::fromInt(1) moves to the
     // deleted-items folder (VT_INT).

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -27,6 +28,10 @@ const QString kStopQuestion = QStringLiteral("Do you want to stop the running pr
 const QString kCompletedText = QStringLiteral("Tessarine process completed successfully.");
 // A run in which a store file could not be opened or created does not claim success.
 const QString kCompletedWithErrorsText = QStringLiteral("Tessarine process completed with errors.");
+// A run ended by Stop or by a signal does not read as a full run.
+const QString kStoppedText = QStringLiteral("Tessarine process was stopped before it completed.");
+// The folder that the store moves an item into when it is removed to the deleted items.
+const QString kDeletedItemsName = QStringLiteral("Deleted Items");
 const QString kCouldNotOpenLabel = QStringLiteral("Could not open pst file: ");
 const QString kCouldNotCreateLabel = QStringLiteral("Could not create pst file: ");
 const QString kIsProcessing = QStringLiteral(" is processing.");
@@ -183,11 +188,14 @@ private:
     void ProcessFileList() {
         const QList<FileListRow> rows = theApp.ReadFileListRows();
         m_page.ShowProgressBar(true);
-        for (qsizetype i = 0; i < rows.size() && theApp.IsBusy(); ++i) {
+        qsizetype i = 0;
+        for (; i < rows.size() && theApp.IsBusy(); ++i) {
             if (m_variant == RunVariant::OriginalPstMulti)
                 m_arrAttachPaths.append(rows[i].strPath);
             ProcessFile(rows[i].strPath, rows[i].strSize);
         }
+        if (i < rows.size())
+            NoteStopIfAsked();
     }
 
     void ProcessFile(const QString& strPath, const QString& strSize) {
@@ -214,6 +222,7 @@ private:
 
     void ProcessFileSteps(const QString& strPath, const QString& strSize) {
         m_page.m_mapSeenKeys.clear();
+        m_page.m_placedItems.clear();
         m_page.StartProgressAnimation();
         Report(strPath + kIsProcessing);
         Report(kFileSizeLabel + strSize);
@@ -231,6 +240,8 @@ private:
             ReportFailure(kCouldNotOpenLabel + strPath);
         m_page.ProbeStore(&source, strPath);
         const QString strDisplayName = store.GetDisplayName();
+        const QString strDeletedItemsPath =
+            theApp.m_nSearchScope == 2 ? ReadDeletedItemsPath(store) : QString();
         CStoreFolder sourceTop;
         if (m_variant != RunVariant::OriginalPstSingle)
             sourceTop.AttachDispatch(store.GetTopFolder());
@@ -244,12 +255,29 @@ private:
         if (m_rules.bNewPst &&
             !PrepareOutputFile(strPath, strDisplayName, sourceTop, strSourceRootPath))
             return;
-        const QStringList arrFolders = FoldersToScan(sourceTop);
+        const QStringList arrFolders =
+            DeletedItemsLast(FoldersToScan(sourceTop), strDeletedItemsPath);
         sourceTop.ReleaseDispatch();
         m_page.StopProgressAnimation();
         ScanFolders(arrFolders, strSourceRootPath);
+        NoteStopIfAsked();
         EndLogons();
         PauseRun(m_rules.nPauseAfterFileMs);
+    }
+
+    // The full path of the store's own Deleted Items folder; empty when it has none or the
+    // store does not say.
+    static QString ReadDeletedItemsPath(const CMessageStore& store) {
+        try {
+            const CStoreFolder top(store.GetTopFolder());
+            const CFolderCollection subFolders(top.GetSubFolderCollection());
+            const CStoreFolder deletedItems(
+                subFolders.FindFolder(VARIANT::fromBstr(kDeletedItemsName)));
+            return deletedItems.GetFullPath();
+        } catch (...) {
+            // Without it every folder keeps its place.
+            return QString();
+        }
     }
 
     // The output file and its folder tree. False when the rest of this file is skipped.
@@ -305,6 +333,7 @@ private:
         if (m_variant == RunVariant::NewPstSingle) {
             m_page.m_pSourceSession->EndSession();
             theApp.SetBusy(0);
+            m_bBusyClearedByRun = true;
             return true;
         }
         PauseRun(2000);
@@ -414,9 +443,21 @@ private:
         m_page.m_pSourceSession = nullptr;
     }
 
+    // A Stop (or a signal) cleared the busy flag while the run still had work: files, folders,
+    // items or folder walks that it then left.
+    void NoteStopIfAsked() {
+        if (!theApp.IsBusy() && !m_bBusyClearedByRun)
+            m_bStopped = true;
+    }
+
+    QString CompletionText() const {
+        if (m_bStopped)
+            return kStoppedText;
+        return m_bHadErrors || m_page.m_bItemsFailed ? kCompletedWithErrorsText : kCompletedText;
+    }
+
     void Complete() {
-        const QString strText =
-            m_bHadErrors || m_page.m_bItemsFailed ? kCompletedWithErrorsText : kCompletedText;
+        const QString strText = CompletionText();
         Report(strText);
         m_page.StopProgressAnimation();
         m_page.ShowProgressBar(false);
@@ -445,6 +486,10 @@ private:
     QStringList m_arrAttachPaths;
     QStringList m_arrAttachNames;
     bool m_bHadErrors = false;
+    // The run ended early because it was asked to stop, not because it cleared the busy flag
+    // itself after a failure.
+    bool m_bStopped = false;
+    bool m_bBusyClearedByRun = false;
     // The file in hand: whether its source store opened, and the output store created for it.
     bool m_bSourceOpened = false;
     QString m_strCreatedOutputPath;
@@ -471,6 +516,17 @@ ThreadProc ThreadProcFor(RunVariant variant) {
 }
 
 } // namespace
+
+QStringList DeletedItemsLast(const QStringList& arrFolders, const QString& strDeletedItemsPath) {
+    QStringList arrOrdered = arrFolders;
+    if (strDeletedItemsPath.isEmpty())
+        return arrOrdered;
+    const QString strBelow = strDeletedItemsPath + QLatin1Char('\\');
+    std::stable_partition(arrOrdered.begin(), arrOrdered.end(), [&](const QString& strPath) {
+        return strPath != strDeletedItemsPath && !strPath.startsWith(strBelow);
+    });
+    return arrOrdered;
+}
 
 bool RunVariantForModes(int nOutputMode, int nSourceMode, RunVariant& variant) {
     if (nOutputMode == 1 && nSourceMode == 1)

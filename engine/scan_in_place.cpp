@@ -34,8 +34,9 @@ CStoreFolder FindOrCreateTargetFolder(const CStoreFolder& folder) {
 }
 
 // Carries out the chosen action on a repeat. The target folder's commit is made once and may
-// throw, which ends the folder's scan.
-void ApplyDuplicateAction(const CStoreFolder& folder, const CStoreItem& item) {
+// throw, which ends the folder's scan. Gives the identity of the item that the action moved or
+// copied into a folder, if any.
+ItemIdentity ApplyDuplicateAction(const CStoreFolder& folder, const CStoreItem& item) {
     switch (theApp.m_nAction) {
     case ActionDeletePermanently:
         item.Remove(VARIANT::fromInt(kRemovePermanently));
@@ -46,27 +47,27 @@ void ApplyDuplicateAction(const CStoreFolder& folder, const CStoreItem& item) {
         break;
     case ActionMoveToDeletedFolder:
         item.Remove(VARIANT::fromInt(kRemoveToDeletedItems));
-        break;
+        return ItemIdentity::FromEntryId(item.GetEntryId());
     case ActionPutFlag:
         item.SetFlagState(kFlagFollowUp);
         item.Commit();
         break;
     case ActionCopyToSubFolder: {
         const CStoreFolder target = FindOrCreateTargetFolder(folder);
-        item.CopyInto(VARIANT::fromDispatch(target.m_lpDispatch));
+        const CStoreItem copy(item.CopyIntoFolder(VARIANT::fromDispatch(target.m_lpDispatch)));
         target.Commit();
-        break;
+        return ItemIdentity::FromEntryId(copy.GetEntryId());
     }
     case ActionMoveToSubFolder: {
         const CStoreFolder target = FindOrCreateTargetFolder(folder);
-        // The moved item that comes back is not needed: released at once.
-        CStoreItem(item.MoveInto(target.m_lpDispatch)).ReleaseDispatch();
+        const CStoreItem moved(item.MoveInto(target.m_lpDispatch));
         target.Commit();
-        break;
+        return ItemIdentity::FromEntryId(moved.GetEntryId());
     }
     default: // no such action: nothing is changed, the repeat is still counted
         break;
     }
+    return {};
 }
 
 } // namespace
@@ -84,6 +85,11 @@ bool CVelmoraDuplicateInformationDlg4::IsDateInRanges(COleDateTime dtValue) {
 
 QString CVelmoraDuplicateInformationDlg4::GetInternetHeader(CStoreItem& item) {
     return ReadInternetHeader(item);
+}
+
+bool CVelmoraDuplicateInformationDlg4::WasPlacedByThisRun(const CStoreItem& item) const {
+    return !m_placedItems.empty() &&
+           m_placedItems.Contains(ItemIdentity::FromEntryId(item.GetEntryId()));
 }
 
 void CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
@@ -112,11 +118,13 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
                 break;
             failures.StartItem(i);
             CStoreItem item(items.GetItemAt(VARIANT::fromUI4(i)));
-            const bool bInRange = theApp.m_arrDateRanges.isEmpty() ||
-                                  IsDateInRanges(COleDateTime(item.GetFilterDate()));
+            // An item outside the date ranges, or one that this run put here, is not looked at.
+            const bool bLookAt =
+                !WasPlacedByThisRun(item) && (theApp.m_arrDateRanges.isEmpty() ||
+                                              IsDateInRanges(COleDateTime(item.GetFilterDate())));
             // An item that could not be read is neither kept as a first occurrence nor acted
             // on: a key made of zero values could match an item that it does not repeat.
-            if (!bInRange) {
+            if (!bLookAt) {
                 failures.CountItemIfFailed();
             } else {
                 const DuplicateKey key = MakeDuplicateKey(item);
@@ -126,9 +134,11 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
                     if (m_itLastKey == m_mapSeenKeys.end()) {
                         m_mapSeenKeys.emplace(key, static_cast<int>(i), identity);
                     } else if (!failures.CountItemIfListedBefore(m_itLastKey.value(), identity)) {
-                        ApplyDuplicateAction(folder, item);
+                        const ItemIdentity placed = ApplyDuplicateAction(folder, item);
                         ++nDuplicates;
-                        failures.CountItemIfFailed();
+                        // An action the store did not carry out placed nothing.
+                        if (!failures.CountItemIfFailed())
+                            m_placedItems.Add(placed);
                     }
                 }
             }

@@ -10,6 +10,7 @@
 #include "engine/duplicate_key.h"
 
 #include <QHash>
+#include <QSet>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -45,7 +46,30 @@ public:
     }
 
 private:
+    friend class CPlacedItems;
+
     std::uint32_t m_nDigest = 0;
+};
+
+// The items that a run has moved or copied into a folder of the store file in hand, so that
+// the folder's own scan passes them by: a repeat moved there is not counted again, nor moved
+// onto itself. Two items whose identities collide are both passed by; the one that was not
+// placed is then left as it is, never changed by mistake.
+class CPlacedItems {
+public:
+    // An item without an identity is not kept.
+    void Add(const ItemIdentity& identity) {
+        if (identity.m_nDigest != 0)
+            m_digests.insert(identity.m_nDigest);
+    }
+    bool Contains(const ItemIdentity& identity) const {
+        return identity.m_nDigest != 0 && m_digests.contains(identity.m_nDigest);
+    }
+    bool empty() const { return m_digests.isEmpty(); }
+    void clear() { m_digests.clear(); }
+
+private:
+    QSet<std::uint32_t> m_digests;
 };
 
 // The first item seen with a key.

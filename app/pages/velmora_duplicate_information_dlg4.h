@@ -103,6 +103,8 @@ private:
     void ReportAndLog(const QString& strLine);
     // After a folder's lines: the line of the items it could not process, when there are any.
     void ReportScanFailures(const CScanFailures& failures);
+    // An item that this run moved or copied into its folder (m_placedItems).
+    bool WasPlacedByThisRun(const CStoreItem& item) const;
     void ShowProgressPosAndCatchUpLater();
     void CatchUpProgressPos();
 
@@ -126,6 +128,9 @@ public:
     // The keys seen in the current search scope, with the 1-based index of the first item seen
     // with each key within its folder.
     CSeenKeyMap m_mapSeenKeys;
+    // The items of the current store file that this run moved or copied into one of its
+    // folders: the in-place scan of that folder passes them by.
+    CPlacedItems m_placedItems;
     // Set when a folder reported items it could not process: the run does not claim success.
     bool m_bItemsFailed = false;
     // Folders of the current store file that a folder walk could not take in: those that

@@ -70,6 +70,11 @@ void CStoreItem::CopyInto(const VARIANT& target) const {
     InvokeWithRetry<void>(kCopyInto, DISPATCH_METHOD, VT_EMPTY, CallArgs(target));
 }
 
+IDispatch* CStoreItem::CopyIntoFolder(const VARIANT& targetFolder) const {
+    return InvokeWithRetry<IDispatch*>(kCopyInto, DISPATCH_METHOD, VT_DISPATCH,
+                                       CallArgs(targetFolder));
+}
+
 IDispatch* CStoreItem::MoveInto(IDispatch* targetFolder) const {
     return InvokeWithRetry<IDispatch*>(kMoveInto, DISPATCH_METHOD, VT_DISPATCH,
                                        CallArgs(VARIANT::lendDispatch(targetFolder)));

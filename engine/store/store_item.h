@@ -26,8 +26,11 @@ public:
     // `target`: VARIANT::fromDispatch(folder or new item's m_lpDispatch), which holds a
     // reference of its own while the call runs.
     void CopyInto(const VARIANT& target) const;
-    // `targetFolder` is lent for the call. The object result is not used: the caller releases
-    // it at once.
+    // The same call onto a folder, keeping what it gives back: the copy saved in that folder
+    // (wrap with CStoreItem), or null.
+    IDispatch* CopyIntoFolder(const VARIANT& targetFolder) const;
+    // `targetFolder` is lent for the call. The object result is the moved item; wrap with
+    // CStoreItem.
     IDispatch* MoveInto(IDispatch* targetFolder) const;
     // `mode`: VARIANT::fromInt(2) deletes permanently, VARIANT::fromInt(1) moves to the
     // deleted-items folder (VT_INT).

@@ -182,8 +182,8 @@ VARIANT ItemObject::entryId(const CallArgs&) {
     return VARIANT::fromBstr(isSaved() ? QString::number(m_itemId, 16) : QString());
 }
 
-// Onto a folder: a saved copy, attachments included. Onto an item: that item takes every
-// value and attachment of this one, saved when it is committed.
+// Onto a folder: a saved copy, attachments included, which the call gives back. Onto an
+// item: that item takes every value and attachment of this one, saved when it is committed.
 VARIANT ItemObject::copyInto(const CallArgs& args) {
     IDispatch* target = args.at(0).pdispVal();
     if (target == nullptr)
@@ -191,8 +191,9 @@ VARIANT ItemObject::copyInto(const CallArgs& args) {
     if (auto* folder = targetOf<FolderObject>(target)) {
         const ItemRecord copy = values();
         const auto attachments = currentAttachments();
-        folder->store()->database().insertItem(folder->folderId(), copy, attachments);
-        return {};
+        const qint64 copyId =
+            folder->store()->database().insertItem(folder->folderId(), copy, attachments);
+        return NewObjectResult<ItemObject>(folder->store(), copyId, folder->folderId());
     }
     if (auto* item = targetOf<ItemObject>(target)) {
         if (item != this)

@@ -37,6 +37,17 @@ QList<FolderAt> FoldersInPreOrder(const SampleStore& store) {
     return folders;
 }
 
+QList<FolderAt> FoldersInWholeFileScanOrder(const SampleStore& store) {
+    const QString top = QStringLiteral("\\\\") + store.displayName;
+    QList<FolderAt> folders{{top, &store.top}};
+    QList<FolderAt> trash;
+    for (const SampleFolder& sub : store.top.subFolders) {
+        CollectFolders(sub, top + QLatin1Char('\\') + sub.name,
+                       sub.name == QStringLiteral("Deleted Items") ? trash : folders);
+    }
+    return folders + trash;
+}
+
 const SampleFolder* FolderByPath(const SampleStore& store, const QString& path) {
     for (const FolderAt& at : FoldersInPreOrder(store)) {
         if (at.path == path) {

@@ -28,6 +28,9 @@ struct FolderAt {
 };
 // Every folder of a store, pre-order, top first.
 QList<FolderAt> FoldersInPreOrder(const SampleStore& store);
+// The order in which a run across the file scans them: pre-order, with the top folder's
+// "Deleted Items" and every folder below it last, so that the live copy of an item is kept.
+QList<FolderAt> FoldersInWholeFileScanOrder(const SampleStore& store);
 const SampleFolder* FolderByPath(const SampleStore& store, const QString& path);
 
 // The identity of an item under the chosen criteria, as the user means them: the values of

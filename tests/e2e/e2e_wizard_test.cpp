@@ -22,6 +22,7 @@ namespace e2e {
 namespace {
 
 const QString kCompleted = QStringLiteral("Tessarine process completed successfully.");
+const QString kStopped = QStringLiteral("Tessarine process was stopped before it completed.");
 
 QTreeWidgetItem* FindNode(QTreeWidgetItem* parent, const QString& name) {
     for (int i = 0; i < parent->childCount(); ++i) {
@@ -191,7 +192,7 @@ TEST_F(WizardTest, OneStoreWithPeriodIntoNewStore) {
     QStringList folderLines;
     int nCopied = 0;
     int nRepeats = 0;
-    for (const FolderAt& at : FoldersInPreOrder(*before)) {
+    for (const FolderAt& at : FoldersInWholeFileScanOrder(*before)) {
         const SampleFolder* copy = FolderByPath(*after, at.path);
         ASSERT_NE(copy, nullptr) << at.path.toStdString();
         if (!selected.contains(at.path)) {
@@ -400,7 +401,7 @@ TEST_F(WizardTest, StopInTheMiddleThenBackAndCloseOnceTheWorkerEnded) {
     EXPECT_TRUE(run->isVisible());
 
     WaitForWorkerOf(run);
-    EXPECT_EQ(m_prompts->Texts().last(), kCompleted);
+    EXPECT_EQ(m_prompts->Texts().last(), kStopped);
     EXPECT_TRUE(run->m_btnRunTask->isEnabled());
     EXPECT_FALSE(run->m_btnStop->isVisible());
 
@@ -423,7 +424,7 @@ TEST_F(WizardTest, StopInTheMiddleThenBackAndCloseOnceTheWorkerEnded) {
         EXPECT_EQ(startedAfterStop[2], closing + QStringLiteral("0"));
     }
     EXPECT_EQ(runLines.mid(lastClosing + 1),
-              (QStringList{QStringLiteral("Attach pst file in ms outlook."), kCompleted}));
+              (QStringList{QStringLiteral("Attach pst file in ms outlook."), kStopped}));
     const int nSaved = static_cast<int>(runLines.filter(QStringLiteral("Saving email:")).size());
     const std::optional<SampleStore> after = Snapshot(outFolder + QStringLiteral("/big.pst"));
     ASSERT_TRUE(after);
@@ -504,7 +505,11 @@ TEST_F(WizardTest, OddFolderNamesAreScannedOnceInAListRun) {
             scanned << line.chopped(QStringLiteral(" folder is processing....").size());
         }
     }
-    EXPECT_EQ(scanned, kOddNamesPaths);
+    // Across the file, Deleted Items comes last.
+    QStringList expectedOrder = kOddNamesPaths;
+    expectedOrder.move(expectedOrder.indexOf(QStringLiteral("\\\\Odd\\Deleted Items")),
+                       expectedOrder.size() - 1);
+    EXPECT_EQ(scanned, expectedOrder);
     const std::optional<SampleStore> after = Snapshot(source);
     ASSERT_TRUE(after);
     EXPECT_EQ(CountSampleItems(after->top), kOddNamesFirsts);

@@ -100,6 +100,46 @@ INSTANTIATE_TEST_SUITE_P(
         TranslateCase{"noOverlap", "aaa", "aa", "b", "ba"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The Deleted Items folder and the folders below it go last, each group in its own order; a
+// folder whose name only begins like it, or differs in letter case, keeps its place.
+TEST(DeletedItemsOrder, MovesTheFolderAndItsSubFoldersLast) {
+    const QString deleted = QStringLiteral("\\\\Mail\\Deleted Items");
+    const struct {
+        const char* name;
+        QStringList folders;
+        QString deletedItems;
+        QStringList expected;
+    } cases[] = {
+        {"noDeletedItemsPath",
+         {deleted, QStringLiteral("\\\\Mail\\Inbox")},
+         QString(),
+         {deleted, QStringLiteral("\\\\Mail\\Inbox")}},
+        {"treeOrder",
+         {QStringLiteral("\\\\Mail"), deleted, deleted + QStringLiteral("\\Old"),
+          deleted + QStringLiteral("\\Old\\Older"), QStringLiteral("\\\\Mail\\Inbox"),
+          QStringLiteral("\\\\Mail\\Inbox\\Dups"), QStringLiteral("\\\\Mail\\Sent Items")},
+         deleted,
+         {QStringLiteral("\\\\Mail"), QStringLiteral("\\\\Mail\\Inbox"),
+          QStringLiteral("\\\\Mail\\Inbox\\Dups"), QStringLiteral("\\\\Mail\\Sent Items"), deleted,
+          deleted + QStringLiteral("\\Old"), deleted + QStringLiteral("\\Old\\Older")}},
+        {"onlyASubFolderTicked",
+         {deleted + QStringLiteral("\\Old"), QStringLiteral("\\\\Mail\\Inbox")},
+         deleted,
+         {QStringLiteral("\\\\Mail\\Inbox"), deleted + QStringLiteral("\\Old")}},
+        {"lookAlikesStay",
+         {deleted + QStringLiteral(" Archive"), QStringLiteral("\\\\Mail\\deleted items"),
+          QStringLiteral("\\\\Mail\\Inbox\\Deleted Items"), QStringLiteral("\\\\Mail\\Inbox")},
+         deleted,
+         {deleted + QStringLiteral(" Archive"), QStringLiteral("\\\\Mail\\deleted items"),
+          QStringLiteral("\\\\Mail\\Inbox\\Deleted Items"), QStringLiteral("\\\\Mail\\Inbox")}},
+        {"empty", {}, deleted, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DeletedItemsLast(c.folders, c.deletedItems), c.expected);
+    }
+}
+
 TEST(RunStartTime, FormatsTwelveHourClockWithClosingParenthesis) {
     EXPECT_EQ(FormatRunStartTime(COleDateTime(2013, 3, 5, 14, 15, 33)),
               QStringLiteral("Mar-05-2013_02-15-33-PM)"));

@@ -7,12 +7,15 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 namespace run_test {
 namespace {
 
 const QString kCompleted = QStringLiteral("Tessarine process completed successfully.");
+const QString kStopped = QStringLiteral("Tessarine process was stopped before it completed.");
 const QString kStopQuestion = QStringLiteral("Do you want to stop the running process.");
 
 class RunStopTest : public RunTest {
@@ -36,8 +39,8 @@ TEST_F(RunStopTest, StopBeforeTheFirstFileOfAListProcessesAndAttachesNothing) {
 
     EXPECT_EQ(
         ReportRunLines(),
-        (QStringList{QStringLiteral("Duplication Removing process starts:   <time>"), kCompleted}));
-    EXPECT_EQ(m_prompts.Texts(), (QStringList{kStopQuestion, kCompleted}));
+        (QStringList{QStringLiteral("Duplication Removing process starts:   <time>"), kStopped}));
+    EXPECT_EQ(m_prompts.Texts(), (QStringList{kStopQuestion, kStopped}));
     EXPECT_TRUE(QDir(out).isEmpty());
     EXPECT_TRUE(AttachedUnder(TestFolder()).isEmpty());
     EXPECT_TRUE(PageIsIdle());
@@ -65,8 +68,8 @@ TEST_F(RunStopTest, StopInTheFolderLoopKeepsTheTreeAndTheItemsSoFar) {
                      QStringLiteral("\\\\Mail\\Sent Items folder is processing...."),
                      QStringLiteral("Total number of emails in folder: 1"),
                      QStringLiteral("Number of duplicate items found: 0"),
-                     QStringLiteral("Attach pst file in ms outlook."), kCompleted}));
-    EXPECT_EQ(m_prompts.Texts(), (QStringList{kStopQuestion, kCompleted}));
+                     QStringLiteral("Attach pst file in ms outlook."), kStopped}));
+    EXPECT_EQ(m_prompts.Texts(), (QStringList{kStopQuestion, kStopped}));
 
     const std::optional<SampleStore> output = ReadStoreSnapshot(out + QStringLiteral("mail.pst"));
     ASSERT_TRUE(output.has_value());
@@ -77,6 +80,75 @@ TEST_F(RunStopTest, StopInTheFolderLoopKeepsTheTreeAndTheItemsSoFar) {
     EXPECT_EQ(AttachedUnder(TestFolder()),
               (QList<AttachedStore>{{out + QStringLiteral("mail.pst"), QStringLiteral("Mail")}}));
     EXPECT_TRUE(PageIsIdle());
+}
+
+// Stop halfway through a folder of pairs, in every kind of run: the folder's closing line
+// counts the repeats among the items it looked at, no later folder is started, and the run
+// ends saying that it stopped, in the report, the log and the box. A run that also had
+// failures keeps their lines before that line.
+TEST_F(RunStopTest, AStoppedRunSaysSoAfterTheRepeatsFoundSoFar) {
+    struct Case {
+        int nOutputMode;
+        int nSourceMode;
+        bool bMissingFile;
+    };
+    const Case cases[] = {
+        {1, 1, false}, {1, 2, false}, {2, 1, false}, {2, 2, false}, {1, 2, true}, {2, 2, true},
+    };
+    int nRun = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "output mode " << c.nOutputMode << ", source mode " << c.nSourceMode
+                     << (c.bMissingFile ? ", missing file" : ""));
+        const QString source =
+            WriteStoreFile(QStringLiteral("run%1/mail.pst").arg(++nRun),
+                           TwoFolderStore(QStringLiteral("Mail"),
+                                          {Mail(QStringLiteral("A")), Mail(QStringLiteral("A")),
+                                           Mail(QStringLiteral("B")), Mail(QStringLiteral("B")),
+                                           Mail(QStringLiteral("C")), Mail(QStringLiteral("C"))},
+                                          {Mail(QStringLiteral("D"))}));
+        const QString missing = PathIn(QStringLiteral("run%1/gone.pst").arg(nRun));
+        if (c.nSourceMode == 1)
+            SelectSingleFile(source, QStringLiteral("Mail"),
+                             {QStringLiteral("Inbox"), QStringLiteral("Sent Items")});
+        else if (c.bMissingFile)
+            SelectFileList({missing, source});
+        else
+            SelectFileList({source});
+        theApp.m_nOutputMode = c.nOutputMode;
+        theApp.m_nAction = 0; // Delete Permanently
+        UseOutputFolder(QStringLiteral("out%1").arg(nRun));
+        // The Stop comes while the fourth item is fetched: that item is still handled.
+        ScopedServiceChange service;
+        auto nFetches = std::make_shared<std::atomic<int>>(0);
+        service.RaiseOn([nFetches](DISPID dispid, WORD, const DISPPARAMS& params) {
+            if (dispid == 0 && params.cArgs() == 1 && params.rgvarg[0].vt() == VT_UI4 &&
+                ++*nFetches == 4)
+                theApp.SetBusy(0);
+            return false;
+        });
+        OpenRunPage();
+        m_prompts.ClearRecords();
+        RunAndWait();
+
+        const QStringList lines = ReportRunLines();
+        ASSERT_GE(lines.size(), 2);
+        const qsizetype nInbox =
+            lines.indexOf(QStringLiteral("\\\\Mail\\Inbox folder is processing...."));
+        ASSERT_GE(nInbox, 0);
+        EXPECT_EQ(lines.mid(nInbox + 1).filter(QStringLiteral("Number of duplicate items found: ")),
+                  QStringList{QStringLiteral("Number of duplicate items found: 2")});
+        EXPECT_TRUE(lines.filter(QStringLiteral("Sent Items folder is processing")).isEmpty());
+        if (c.bMissingFile) {
+            EXPECT_EQ(lines.filter(QStringLiteral("Could not open pst file: ")),
+                      QStringList{QStringLiteral("Could not open pst file: ") + missing});
+        }
+        EXPECT_TRUE(lines.filter(QStringLiteral("process completed")).isEmpty());
+        EXPECT_EQ(lines.last(), kStopped);
+        EXPECT_EQ(LogRunLines().last(), kStopped);
+        EXPECT_EQ(m_prompts.Texts(), QStringList{kStopped});
+        EXPECT_TRUE(PageIsIdle());
+    }
 }
 
 TEST_F(RunStopTest, StopAnsweredNoChangesNothing) {
@@ -117,7 +189,7 @@ TEST_F(RunStopTest, PageStaysAliveUntilTheStoppedWorkerHasEnded) {
     EXPECT_TRUE(m_prompts.Texts().contains(
         QStringLiteral("Please stop the running process to close the application.")));
     ASSERT_TRUE(WaitUntil([this] { return !m_page->IsWorkerAlive(); }));
-    EXPECT_EQ(ReportRunLines().last(), kCompleted);
+    EXPECT_EQ(ReportRunLines().last(), kStopped);
 }
 
 // The run ends while the Stop question is open: the question closes as No before the

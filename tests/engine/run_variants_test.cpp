@@ -209,13 +209,14 @@ TEST_F(RunVariantsTest, NewStoreListNamesOutputsApartAndKeepsFilesApart) {
             QStringLiteral("Total number of emails found in source pst file: %1").arg(nEmails),
             QStringLiteral("Total number of folders found in source pst file: 5"),
             root + QStringLiteral(" folder is processing...."),
-            root + QStringLiteral("\\Deleted Items folder is processing...."),
             root + QStringLiteral("\\Inbox folder is processing...."),
         };
         lines += inboxLines;
         lines.append(root + QStringLiteral("\\Sent Items folder is processing...."));
         lines += sentLines;
         lines.append(root + QStringLiteral("\\Sent Items\\Tasks Here folder is processing...."));
+        // The across-file scope scans Deleted Items last.
+        lines.append(root + QStringLiteral("\\Deleted Items folder is processing...."));
         return lines;
     };
     QStringList expected = {QStringLiteral("Duplication Removing process starts:   <time>")};
@@ -273,7 +274,6 @@ TEST_F(RunVariantsTest, InPlaceListTreatsEveryFolderOfEveryFile) {
         QStringLiteral("Total number of emails found in source pst file: 3"),
         QStringLiteral("Total number of folders found in source pst file: 5"),
         QStringLiteral("\\\\One folder is processing...."),
-        QStringLiteral("\\\\One\\Deleted Items folder is processing...."),
         QStringLiteral("\\\\One\\Inbox folder is processing...."),
         QStringLiteral("Total number of emails in folder: 2"),
         QStringLiteral("Number of duplicate items found: 1"),
@@ -281,17 +281,22 @@ TEST_F(RunVariantsTest, InPlaceListTreatsEveryFolderOfEveryFile) {
         QStringLiteral("Total number of emails in folder: 1"),
         QStringLiteral("Number of duplicate items found: 1"),
         QStringLiteral("\\\\One\\Sent Items\\Tasks Here folder is processing...."),
+        // Deleted Items comes last; the two repeats this run moved there are not looked at
+        // again.
+        QStringLiteral("\\\\One\\Deleted Items folder is processing...."),
+        QStringLiteral("Total number of emails in folder: 2"),
+        QStringLiteral("Number of duplicate items found: 0"),
         second + QStringLiteral(" is processing."),
         QStringLiteral("File Size(Bytes):  ") + CTessarineApp::GetFileSizeText(second),
         QStringLiteral("Total number of emails found in source pst file: 1"),
         QStringLiteral("Total number of folders found in source pst file: 5"),
         QStringLiteral("\\\\Two folder is processing...."),
-        QStringLiteral("\\\\Two\\Deleted Items folder is processing...."),
         QStringLiteral("\\\\Two\\Inbox folder is processing...."),
         QStringLiteral("Total number of emails in folder: 1"),
         QStringLiteral("Number of duplicate items found: 0"),
         QStringLiteral("\\\\Two\\Sent Items folder is processing...."),
         QStringLiteral("\\\\Two\\Sent Items\\Tasks Here folder is processing...."),
+        QStringLiteral("\\\\Two\\Deleted Items folder is processing...."),
         QStringLiteral("Attach pst file(s) in ms outlook."),
         kCompleted,
     };

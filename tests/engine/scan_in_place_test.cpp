@@ -83,6 +83,8 @@ protected:
     // each (duplicates within a folder), else they carry over (across the file).
     void Scan(const QString& path, const QStringList& folders, bool clearKeysPerFolder = true,
               std::shared_ptr<ProxyHooks> hooks = nullptr) {
+        // As a run does for each store file: entry ids name items within one store only.
+        m_page->m_placedItems.clear();
         WithFolders(path, folders, [&](CStoreFolder& folder) {
             if (clearKeysPerFolder)
                 m_page->m_mapSeenKeys.clear();

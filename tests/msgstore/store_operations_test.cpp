@@ -319,13 +319,17 @@ TEST_F(StoreOperationsTest, AttachmentCountFollowsTheAttachmentsACommitSaves) {
 
 TEST_F(StoreOperationsTest, CopyIntoFolderSavesACopyWithAttachments) {
     CStoreItem first = itemAt(CItemCollection(m_inbox.GetItemCollection()), 1);
-    first.CopyInto(VARIANT::fromDispatch(m_archive.m_lpDispatch));
+    const CStoreItem copy(first.CopyIntoFolder(VARIANT::fromDispatch(m_archive.m_lpDispatch)));
     m_archive.Commit();
     const SampleStore after = snapshot();
     ASSERT_EQ(folderIn(after, QStringLiteral("Archive")).items.size(), 1u);
     EXPECT_EQ(folderIn(after, QStringLiteral("Archive")).items[0],
               folderIn(after, QStringLiteral("Inbox")).items[0]);
     EXPECT_EQ(folderIn(after, QStringLiteral("Inbox")).items.size(), 2u);
+    // The call gives back the copy itself, which the store names apart from its original.
+    EXPECT_EQ(copy.GetEntryId(),
+              QString::number(folderIn(after, QStringLiteral("Archive")).items[0].id, 16));
+    EXPECT_NE(copy.GetEntryId(), first.GetEntryId());
 }
 
 // The new-PST copy: a new item in another file becomes a copy at its commit.

@@ -26,6 +26,7 @@ namespace {
 const QString kFolderIsProcessing = QStringLiteral(" folder is processing....");
 const QString kCompleted = QStringLiteral("Tessarine process completed successfully.");
 const QString kCompletedWithErrors = QStringLiteral("Tessarine process completed with errors.");
+const QString kStopped = QStringLiteral("Tessarine process was stopped before it completed.");
 const QString kReplaced =
     QStringLiteral("The store file was replaced or removed by another program.");
 
@@ -210,7 +211,7 @@ protected:
 
         const QStringList lines = LogLines();
         ASSERT_FALSE(lines.isEmpty()) << "the header is not whole";
-        EXPECT_EQ(lines.last(), kCompleted);
+        EXPECT_EQ(lines.last(), kStopped);
         // The folder it was in got its closing line, and the run ended without another folder.
         const QStringList logged = LoggedFolders();
         ASSERT_FALSE(logged.isEmpty());
@@ -335,6 +336,44 @@ TEST_F(EndedRun, HungUpWhileAskingItClosesTheQuestionAndEndsInOrder) {
         WaitUntil([&] { return m_child.readAllStandardOutput().contains("asking"); }, 60000));
     WaitForLoggedFolders(3);
     ExpectEndsInOrderOn(SIGHUP);
+}
+
+// A new-store run ended by SIGTERM while it saves: the run says that it stopped, and the
+// folder it was in counts the repeats it met before it stopped: at least those among the
+// items up to the last one it saved.
+TEST_F(EndedRun, TerminatedNewStoreRunSaysItStoppedAndCountsTheRepeatsSoFar) {
+    const QString strOut = m_dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(strOut));
+    StartChild({QStringLiteral("--new-store"), strOut});
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return LogLines().filter(QStringLiteral("Saving email: ")).size() >= 2000 ||
+                   m_child.state() == QProcess::NotRunning;
+        },
+        60000));
+    ASSERT_EQ(m_child.state(), QProcess::Running) << "the run ended before it was ended";
+    ASSERT_EQ(::kill(static_cast<pid_t>(m_child.processId()), SIGTERM), 0);
+    ASSERT_TRUE(m_child.waitForFinished(60000));
+
+    const QStringList lines = LogLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), kStopped);
+    const QString lastFolder = LoggedFolders().last() + kFolderIsProcessing;
+    const QStringList inFolder = lines.mid(lines.lastIndexOf(lastFolder));
+    static const QRegularExpression saving(QStringLiteral("^Saving email:  \\[(\\d+)/\\d+\\]$"));
+    int nSaved = 0;
+    int nLastSaved = 0;
+    for (const QString& line : inFolder) {
+        const QRegularExpressionMatch saved = saving.match(line);
+        if (saved.hasMatch()) {
+            ++nSaved;
+            nLastSaved = saved.captured(1).toInt();
+        }
+    }
+    const QStringList closing =
+        inFolder.filter(QStringLiteral("Number of duplicate items found: "));
+    ASSERT_EQ(closing.size(), 1);
+    EXPECT_GE(closing.first().section(QLatin1Char(' '), -1).toInt(), nLastSaved - nSaved);
 }
 
 TEST_F(EndedRun, StoreReplacedMidRunKeepsTheNewFileAsItWasMovedIn) {

@@ -263,6 +263,15 @@ std::vector<Operation> AllOperations() {
              return Outcome{};
          },
          {{VARIANT::fromDispatch(nullptr), 2}}},
+        {"CStoreItem::CopyIntoFolder",
+         5,
+         DISPATCH_METHOD,
+         Result::Object,
+         [](IDispatch* h, IDispatch* target) {
+             const VARIANT folder = VARIANT::fromDispatch(target);
+             return OfObject(CStoreItem(h).CopyIntoFolder(folder));
+         },
+         {{VARIANT::fromDispatch(nullptr), 2}}},
         // The target is lent: only the creator's reference during the call.
         {"CStoreItem::MoveInto",
          0x44,

@@ -5,6 +5,7 @@
 #include "engine/run_driver.h"
 
 #include "app/tessarine_app.h"
+#include "engine/folder_walks.h"
 #include "engine/store/store_failures.h"
 #include "engine/store/store_objects.h"
 #include "platform/com/apartment.h"
@@ -47,6 +48,20 @@ const QString kSelectedFoldersLabel = QStringLiteral("Total number of selected f
 const QString kFolderIsProcessing = QStringLiteral(" folder is processing....");
 
 std::atomic<double> g_pauseScale{1.0};
+
+// Folders of the file in hand that the run could not take in, and why the first of them.
+struct FoldersLeftOut {
+    int nFolders = 0;
+    QString strFirstReason;
+
+    void Add(int nMore, const QString& strReason) {
+        if (nMore <= 0)
+            return;
+        if (nFolders == 0)
+            strFirstReason = strReason;
+        nFolders += nMore;
+    }
+};
 
 // What sets the four kinds of run apart.
 struct VariantRules {
@@ -213,6 +228,7 @@ private:
     }
 
     void ProcessFileSteps(const QString& strPath, const QString& strSize) {
+        m_foldersNotProcessed = {};
         m_page.m_mapSeenKeys.clear();
         m_page.StartProgressAnimation();
         Report(strPath + kIsProcessing);
@@ -248,6 +264,7 @@ private:
         sourceTop.ReleaseDispatch();
         m_page.StopProgressAnimation();
         ScanFolders(arrFolders, strSourceRootPath);
+        ReportFoldersLeftOut(kFoldersNotListedLabel, m_foldersNotProcessed);
         EndLogons();
         PauseRun(m_rules.nPauseAfterFileMs);
     }
@@ -290,13 +307,15 @@ private:
     // the source folders that could not be taken in: the items of those folders have nowhere
     // to go (their scans report them item by item) or are not reached at all.
     void ReportFoldersNotCopied() {
-        ReportFoldersLeftOut(kFoldersNotCopiedLabel, m_page.m_nFoldersNotCopied);
+        FoldersLeftOut notCopied;
+        notCopied.Add(m_page.m_nFoldersNotCopied, FirstStoreFailure());
+        ReportFoldersLeftOut(kFoldersNotCopiedLabel, notCopied);
     }
 
-    void ReportFoldersLeftOut(const QString& strLabel, int nFolders) {
-        if (nFolders > 0)
-            ReportFailure(strLabel + QString::number(nFolders) + QStringLiteral(" (") +
-                          FirstStoreFailure() + QLatin1Char(')'));
+    void ReportFoldersLeftOut(const QString& strLabel, const FoldersLeftOut& leftOut) {
+        if (leftOut.nFolders > 0)
+            ReportFailure(strLabel + QString::number(leftOut.nFolders) + QStringLiteral(" (") +
+                          leftOut.strFirstReason + QLatin1Char(')'));
     }
 
     // A one-file run scans nothing more but still ends as usual; a list run goes on with its
@@ -319,6 +338,10 @@ private:
             QStringList arrFolders = theApp.m_arrSelectedFolders;
             arrFolders.removeDuplicates();
             Report(m_rules.strSelectedCountLabel + QString::number(arrFolders.size()));
+            // The folders the page could not offer; a new-store run's tree copy has reported
+            // them already.
+            if (!m_rules.bNewPst)
+                m_foldersNotProcessed.Add(theApp.m_nFoldersNotListed, FolderNotReachedText());
             return arrFolders;
         }
         if (m_variant == RunVariant::OriginalPstMulti)
@@ -326,7 +349,7 @@ private:
         Report(kFoldersFoundLabel + QString::number(m_page.m_arrFolderPaths.size()));
         // A new-store run's tree copy has reported the same folders already.
         if (!m_rules.bNewPst)
-            ReportFoldersLeftOut(kFoldersNotListedLabel, m_page.m_nFoldersNotListed);
+            m_foldersNotProcessed.Add(m_page.m_nFoldersNotListed, FirstStoreFailure());
         return m_page.m_arrFolderPaths;
     }
 
@@ -348,14 +371,19 @@ private:
             if (theApp.m_nSearchScope == 1)
                 m_page.m_mapSeenKeys.clear();
             Report(strFolderPath + kFolderIsProcessing);
+            ResetStoreFailures();
+            bool bProcessed = true;
             if (m_rules.bNewPst) {
-                m_page.ScanFolderToNewPst(pSource, m_page.m_pOutputSession, strFolderPath,
-                                          strSourceRootPath);
+                bProcessed = m_page.ScanFolderToNewPst(pSource, m_page.m_pOutputSession,
+                                                       strFolderPath, strSourceRootPath);
             } else {
                 CStoreFolder folder(pSource->FindFolderByPath(strFolderPath));
-                m_page.ScanFolderInPlace(folder);
+                bProcessed = m_page.ScanFolderInPlace(folder);
                 folder.ReleaseDispatch();
             }
+            // A folder renamed or removed since it was listed, or whose items cannot be listed.
+            if (!bProcessed)
+                m_foldersNotProcessed.Add(1, FirstStoreFailure());
         }
     }
 
@@ -446,6 +474,9 @@ private:
     QStringList m_arrAttachPaths;
     QStringList m_arrAttachNames;
     bool m_bHadErrors = false;
+    // The folders of the file in hand that could not be processed: left out by the folder
+    // listing, or missing or unlistable when their turn came.
+    FoldersLeftOut m_foldersNotProcessed;
     // The file in hand: whether its source store opened, and the output store created for it.
     bool m_bSourceOpened = false;
     QString m_strCreatedOutputPath;

@@ -264,7 +264,9 @@ private:
         sourceTop.ReleaseDispatch();
         m_page.StopProgressAnimation();
         ScanFolders(arrFolders, strSourceRootPath);
-        ReportFoldersLeftOut(kFoldersNotListedLabel, m_foldersNotProcessed);
+        // A file that did not open has said so: none of its folders could be reached.
+        if (m_bSourceOpened)
+            ReportFoldersLeftOut(kFoldersNotListedLabel, m_foldersNotProcessed);
         EndLogons();
         PauseRun(m_rules.nPauseAfterFileMs);
     }

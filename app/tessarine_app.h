@@ -86,6 +86,9 @@ public:
     int m_nSourceMode = 0;
     // Every folder of the one store file, pre-order, root first.
     QList<FolderInfo> m_arrFolders;
+    // Folders of the one store file left out of m_arrFolders, each with the folders below it:
+    // no run could reach them by their full paths, so a run on the file counts them.
+    int m_nFoldersNotListed = 0;
     // Full paths of the ticked folders.
     QStringList m_arrSelectedFolders;
 

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -21,103 +20,89 @@ LONG FolderItemCount(const CStoreFolder& folder) {
     return items.GetCount();
 }
 
-// Walks the folders below `folder` in pre-order, keeping its levels on the heap so that a chain
-// of any depth cannot exhaust the stack; stops when the run is stopped. `visit` sees each
-// sub-folder as the store delivers it (null when it did not) and says whether to walk below it.
-template <class Visit> void WalkFoldersBelow(const CStoreFolder& folder, Visit visit) {
-    std::vector<SubFolderLevel> levels;
-    levels.emplace_back(folder);
-    while (!levels.empty()) {
-        SubFolderLevel& level = levels.back();
-        if (level.Done() || theApp.IsBusy() == 0) {
-            levels.pop_back();
-            continue;
-        }
-        CStoreFolder subFolder(level.FetchNext());
-        if (visit(subFolder))
-            levels.emplace_back(subFolder);
-    }
+bool RunGoesOn() {
+    return theApp.IsBusy() != 0;
 }
 
-// A folder whose full path the walk has entered before cannot be reached by that path: two
-// folders can share one (a folder named "a\b" beside a folder "a" that holds "b"), and a
-// folder listed below itself repeats its own. The path leads to the other folder, so this one
-// and every folder below it are left out; the number left out, for the walk to report.
-int CountFoldersNotReached(const CStoreFolder& folder, EnteredFolders& entered) {
-    RecordStoreFailure(kNotReachedText);
-    int nFolders = 1;
-    WalkFoldersBelow(folder, [&](const CStoreFolder& subFolder) {
-        ++nFolders;
-        return subFolder.m_lpDispatch != nullptr && EnterFolder(entered, subFolder.GetFullPath());
-    });
-    return nFolders;
-}
+// A folder listed by the run's walk: where it was entered, and its full path.
+struct ListedFolder {
+    int nPlace = CEnteredFolders::kTopPlace;
+    QString path;
+};
 
-// Lists the folders below `folder` in pre-order, each with its path and item count; a folder
-// met again is neither listed nor walked a second time. A folder that cannot be listed is
-// counted in the page's folders not listed.
+// Lists the folders below `folder` (listed as `top`) in pre-order, each with its path and item
+// count. A folder that cannot be listed, or cannot be reached by its path, is counted in the
+// page's folders not listed.
 void ListFoldersBelow(CVelmoraDuplicateInformationDlg4& page, const CStoreFolder& folder,
-                      EnteredFolders& entered) {
-    WalkFoldersBelow(folder, [&](const CStoreFolder& subFolder) {
-        if (subFolder.m_lpDispatch == nullptr) {
-            ++page.m_nFoldersNotListed;
-            return false;
-        }
-        const QString path = subFolder.GetFullPath();
-        if (!EnterFolder(entered, path)) {
-            page.m_nFoldersNotListed += CountFoldersNotReached(subFolder, entered);
-            return false;
-        }
-        page.m_arrFolderPaths.append(path);
-        page.m_nTotalItems += FolderItemCount(subFolder);
-        return true;
-    });
+                      ListedFolder top) {
+    CEnteredFolders entered;
+    WalkFolderTree(
+        folder, std::move(top),
+        [&](const MetFolder& met, const ListedFolder& parent) -> std::optional<ListedFolder> {
+            if (met.folder.m_lpDispatch == nullptr) {
+                ++page.m_nFoldersNotListed;
+                return std::nullopt;
+            }
+            QString path = met.folder.GetFullPath();
+            const CEnteredFolders::Entry entry =
+                entered.Enter(parent.nPlace, FolderNameInPath(path, parent.path));
+            if (!entry.bFirst || met.bBelowItself) {
+                page.m_nFoldersNotListed +=
+                    CountFoldersNotReached(met.folder, entered, entry.nPlace, RunGoesOn);
+                return std::nullopt;
+            }
+            page.m_arrFolderPaths.append(path);
+            page.m_nTotalItems += FolderItemCount(met.folder);
+            return ListedFolder{entry.nPlace, std::move(path)};
+        },
+        RunGoesOn);
 }
 
-// A level of the tree copy: the source folder's sub-folders and its counterpart's.
-struct CopyLevel {
-    SubFolderLevel source;
+// A folder of the tree copy: where the source folder was entered, and its counterpart's
+// sub-folders.
+struct CopiedFolder {
+    int nPlace = CEnteredFolders::kTopPlace;
     CFolderCollection outputSubFolders;
 };
 
 // Makes the counterparts of the folders below `source` below `output`, entering each source
 // folder once, and counts in `nNotCopied` the source folders left without a counterpart.
-void CopyFoldersBelow(const CStoreFolder& source, const CStoreFolder& output,
-                      EnteredFolders& entered, int& nNotCopied) {
-    std::vector<CopyLevel> levels;
-    levels.push_back({SubFolderLevel(source), CFolderCollection(output.GetSubFolderCollection())});
-    while (!levels.empty()) {
-        CopyLevel& level = levels.back();
-        if (level.source.Done() || theApp.IsBusy() == 0) {
-            levels.pop_back();
-            continue;
-        }
-        CStoreFolder sourceSubFolder(level.source.FetchNext());
-        // A folder the store did not deliver has no name to copy: making a nameless folder in
-        // the output would only add a stray folder, and there is nothing below it to walk.
-        if (sourceSubFolder.m_lpDispatch == nullptr) {
-            ++nNotCopied;
-            continue;
-        }
-        if (!EnterFolder(entered, sourceSubFolder.GetFullPath())) {
-            nNotCopied += CountFoldersNotReached(sourceSubFolder, entered);
-            continue;
-        }
-        const QString name = sourceSubFolder.GetName();
-
-        const CFolderCollection& outputSubFolders = level.outputSubFolders;
-        CStoreFolder counterpart(outputSubFolders.FindFolder(VARIANT::fromBstr(name)));
-        if (counterpart.m_lpDispatch == nullptr && outputSubFolders.m_lpDispatch != nullptr) {
-            counterpart = CStoreFolder(outputSubFolders.CreateFolder(
-                name, OutputFolderClass(sourceSubFolder.GetItemClass())));
-        }
-        if (counterpart.m_lpDispatch == nullptr)
-            ++nNotCopied;
-        // Also with no counterpart: the walk goes on below and, finding no output folders
-        // there, creates nothing and counts each folder it passes.
-        levels.push_back({SubFolderLevel(sourceSubFolder),
-                          CFolderCollection(counterpart.GetSubFolderCollection())});
-    }
+void CopyFoldersBelow(const CStoreFolder& source, const CStoreFolder& output, int& nNotCopied) {
+    CEnteredFolders entered;
+    CopiedFolder top{CEnteredFolders::kTopPlace,
+                     CFolderCollection(output.GetSubFolderCollection())};
+    WalkFolderTree(
+        source, std::move(top),
+        [&](const MetFolder& met, const CopiedFolder& parent) -> std::optional<CopiedFolder> {
+            const CStoreFolder& sourceSubFolder = met.folder;
+            // A folder the store did not deliver has no name to copy: making a nameless
+            // folder in the output would only add a stray folder, and there is nothing below
+            // it to walk.
+            if (sourceSubFolder.m_lpDispatch == nullptr) {
+                ++nNotCopied;
+                return std::nullopt;
+            }
+            const QString name = sourceSubFolder.GetName();
+            const CEnteredFolders::Entry entry = entered.Enter(parent.nPlace, name);
+            if (!entry.bFirst || met.bBelowItself) {
+                nNotCopied +=
+                    CountFoldersNotReached(sourceSubFolder, entered, entry.nPlace, RunGoesOn);
+                return std::nullopt;
+            }
+            const CFolderCollection& outputSubFolders = parent.outputSubFolders;
+            CStoreFolder counterpart(outputSubFolders.FindFolder(VARIANT::fromBstr(name)));
+            if (counterpart.m_lpDispatch == nullptr && outputSubFolders.m_lpDispatch != nullptr) {
+                counterpart = CStoreFolder(outputSubFolders.CreateFolder(
+                    name, OutputFolderClass(sourceSubFolder.GetItemClass())));
+            }
+            if (counterpart.m_lpDispatch == nullptr)
+                ++nNotCopied;
+            // Also with no counterpart: the walk goes on below and, finding no output folders
+            // there, creates nothing and counts each folder it passes.
+            return CopiedFolder{entry.nPlace,
+                                CFolderCollection(counterpart.GetSubFolderCollection())};
+        },
+        RunGoesOn);
 }
 
 } // namespace
@@ -129,8 +114,57 @@ IDispatch* SubFolderLevel::FetchNext() {
     return m_subFolders.FindFolder(VARIANT::fromI4(m_nNext++));
 }
 
-bool EnterFolder(EnteredFolders& entered, const QString& path) {
-    return entered.insert(path).second;
+CEnteredFolders::Entry CEnteredFolders::Enter(int nParentPlace, const QString& name) {
+    int nPlace = nParentPlace;
+    qsizetype nStart = 0;
+    while (true) {
+        const qsizetype nEnd = name.indexOf(QLatin1Char('\\'), nStart);
+        // The usual name has no backslash: its one piece is the name itself.
+        const QString piece = nStart == 0 && nEnd < 0 ? name
+                              : nEnd < 0              ? name.mid(nStart)
+                                                      : name.mid(nStart, nEnd - nStart);
+        auto it = m_places.find(Step{nPlace, piece});
+        if (it == m_places.end())
+            it = m_places.insert(Step{nPlace, piece}, Place{m_nPlaces++, false});
+        nPlace = it->nPlace;
+        if (nEnd < 0) {
+            const bool bFirst = !it->bEntered;
+            it->bEntered = true;
+            return {nPlace, bFirst};
+        }
+        nStart = nEnd + 1;
+    }
+}
+
+QString FolderNameInPath(const QString& path, const QString& parentPath) {
+    const qsizetype nParent = parentPath.size();
+    if (nParent > 0 && path.size() > nParent && path.startsWith(parentPath) &&
+        path.at(nParent) == QLatin1Char('\\'))
+        return path.mid(nParent + 1);
+    return path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
+}
+
+QString FolderNotReachedText() {
+    return kNotReachedText;
+}
+
+int CountFoldersNotReached(const CStoreFolder& folder, CEnteredFolders& entered, int nPlace,
+                           const std::function<bool()>& goOn) {
+    RecordStoreFailure(kNotReachedText);
+    int nFolders = 1;
+    WalkFolderTree(
+        folder, nPlace,
+        [&](const MetFolder& met, int nParentPlace) -> std::optional<int> {
+            ++nFolders;
+            if (met.folder.m_lpDispatch == nullptr)
+                return std::nullopt;
+            const CEnteredFolders::Entry entry = entered.Enter(nParentPlace, met.folder.GetName());
+            if (!entry.bFirst || met.bBelowItself)
+                return std::nullopt;
+            return entry.nPlace;
+        },
+        goOn);
+    return nFolders;
 }
 
 VARIANT OutputFolderClass(const QString& itemClass) {
@@ -152,14 +186,12 @@ int CVelmoraDuplicateInformationDlg4::EnumerateFolders(CStoreFolder* pFolder, in
     if (pFolder == nullptr || pFolder->m_lpDispatch == nullptr)
         return m_nTotalItems;
 
-    EnteredFolders entered;
-    const QString path = pFolder->GetFullPath();
-    EnterFolder(entered, path);
+    QString path = pFolder->GetFullPath();
     if (bTopFolder == 1) {
         m_arrFolderPaths.append(path);
         m_nTotalItems += FolderItemCount(*pFolder);
     }
-    ListFoldersBelow(*this, *pFolder, entered);
+    ListFoldersBelow(*this, *pFolder, ListedFolder{CEnteredFolders::kTopPlace, std::move(path)});
     return m_nTotalItems;
 }
 
@@ -168,10 +200,8 @@ void CVelmoraDuplicateInformationDlg4::CopyFolderTree(CStoreFolder* pSourceFolde
     m_nFoldersNotCopied = 0;
     if (pSourceFolder == nullptr || pOutputFolder == nullptr)
         return;
-    EnteredFolders entered;
-    EnterFolder(entered, pSourceFolder->GetFullPath());
     int nNotCopied = 0;
-    CopyFoldersBelow(*pSourceFolder, *pOutputFolder, entered, nNotCopied);
+    CopyFoldersBelow(*pSourceFolder, *pOutputFolder, nNotCopied);
     // Without an output store there was nothing to make folders in: the store that is missing
     // is what gets reported, not each of its folders.
     if (pOutputFolder->m_lpDispatch != nullptr)

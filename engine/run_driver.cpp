@@ -5,6 +5,7 @@
 #include "engine/run_driver.h"
 
 #include "app/tessarine_app.h"
+#include "engine/folder_walks.h"
 #include "engine/store/store_failures.h"
 #include "engine/store/store_objects.h"
 #include "platform/com/apartment.h"
@@ -52,6 +53,20 @@ const QString kSelectedFoldersLabel = QStringLiteral("Total number of selected f
 const QString kFolderIsProcessing = QStringLiteral(" folder is processing....");
 
 std::atomic<double> g_pauseScale{1.0};
+
+// Folders of the file in hand that the run could not take in, and why the first of them.
+struct FoldersLeftOut {
+    int nFolders = 0;
+    QString strFirstReason;
+
+    void Add(int nMore, const QString& strReason) {
+        if (nMore <= 0)
+            return;
+        if (nFolders == 0)
+            strFirstReason = strReason;
+        nFolders += nMore;
+    }
+};
 
 // What sets the four kinds of run apart.
 struct VariantRules {
@@ -221,6 +236,7 @@ private:
     }
 
     void ProcessFileSteps(const QString& strPath, const QString& strSize) {
+        m_foldersNotProcessed = {};
         m_page.m_mapSeenKeys.clear();
         m_page.m_placedItems.clear();
         m_page.StartProgressAnimation();
@@ -261,6 +277,9 @@ private:
         m_page.StopProgressAnimation();
         ScanFolders(arrFolders, strSourceRootPath);
         NoteStopIfAsked();
+        // A file that did not open has said so: none of its folders could be reached.
+        if (m_bSourceOpened)
+            ReportFoldersLeftOut(kFoldersNotListedLabel, m_foldersNotProcessed);
         EndLogons();
         PauseRun(m_rules.nPauseAfterFileMs);
     }
@@ -318,13 +337,15 @@ private:
     // the source folders that could not be taken in: the items of those folders have nowhere
     // to go (their scans report them item by item) or are not reached at all.
     void ReportFoldersNotCopied() {
-        ReportFoldersLeftOut(kFoldersNotCopiedLabel, m_page.m_nFoldersNotCopied);
+        FoldersLeftOut notCopied;
+        notCopied.Add(m_page.m_nFoldersNotCopied, FirstStoreFailure());
+        ReportFoldersLeftOut(kFoldersNotCopiedLabel, notCopied);
     }
 
-    void ReportFoldersLeftOut(const QString& strLabel, int nFolders) {
-        if (nFolders > 0)
-            ReportFailure(strLabel + QString::number(nFolders) + QStringLiteral(" (") +
-                          FirstStoreFailure() + QLatin1Char(')'));
+    void ReportFoldersLeftOut(const QString& strLabel, const FoldersLeftOut& leftOut) {
+        if (leftOut.nFolders > 0)
+            ReportFailure(strLabel + QString::number(leftOut.nFolders) + QStringLiteral(" (") +
+                          leftOut.strFirstReason + QLatin1Char(')'));
     }
 
     // A one-file run scans nothing more but still ends as usual; a list run goes on with its
@@ -348,6 +369,10 @@ private:
             QStringList arrFolders = theApp.m_arrSelectedFolders;
             arrFolders.removeDuplicates();
             Report(m_rules.strSelectedCountLabel + QString::number(arrFolders.size()));
+            // The folders the page could not offer; a new-store run's tree copy has reported
+            // them already.
+            if (!m_rules.bNewPst)
+                m_foldersNotProcessed.Add(theApp.m_nFoldersNotListed, FolderNotReachedText());
             return arrFolders;
         }
         if (m_variant == RunVariant::OriginalPstMulti)
@@ -355,7 +380,7 @@ private:
         Report(kFoldersFoundLabel + QString::number(m_page.m_arrFolderPaths.size()));
         // A new-store run's tree copy has reported the same folders already.
         if (!m_rules.bNewPst)
-            ReportFoldersLeftOut(kFoldersNotListedLabel, m_page.m_nFoldersNotListed);
+            m_foldersNotProcessed.Add(m_page.m_nFoldersNotListed, FirstStoreFailure());
         return m_page.m_arrFolderPaths;
     }
 
@@ -377,14 +402,19 @@ private:
             if (theApp.m_nSearchScope == 1)
                 m_page.m_mapSeenKeys.clear();
             Report(strFolderPath + kFolderIsProcessing);
+            ResetStoreFailures();
+            bool bProcessed = true;
             if (m_rules.bNewPst) {
-                m_page.ScanFolderToNewPst(pSource, m_page.m_pOutputSession, strFolderPath,
-                                          strSourceRootPath);
+                bProcessed = m_page.ScanFolderToNewPst(pSource, m_page.m_pOutputSession,
+                                                       strFolderPath, strSourceRootPath);
             } else {
                 CStoreFolder folder(pSource->FindFolderByPath(strFolderPath));
-                m_page.ScanFolderInPlace(folder);
+                bProcessed = m_page.ScanFolderInPlace(folder);
                 folder.ReleaseDispatch();
             }
+            // A folder renamed or removed since it was listed, or whose items cannot be listed.
+            if (!bProcessed)
+                m_foldersNotProcessed.Add(1, FirstStoreFailure());
         }
     }
 
@@ -490,6 +520,9 @@ private:
     // itself after a failure.
     bool m_bStopped = false;
     bool m_bBusyClearedByRun = false;
+    // The folders of the file in hand that could not be processed: left out by the folder
+    // listing, or missing or unlistable when their turn came.
+    FoldersLeftOut m_foldersNotProcessed;
     // The file in hand: whether its source store opened, and the output store created for it.
     bool m_bSourceOpened = false;
     QString m_strCreatedOutputPath;

@@ -3,12 +3,32 @@
 #include "app/pages/velmora_duplicate_information_dlg4.h"
 #include "engine/seen_keys.h"
 #include "engine/store/store_failures.h"
+#include "engine/store/store_objects.h"
 
 namespace {
 
 const QString kListedBeforeText = QStringLiteral("The store lists this item more than once.");
+const QString kFolderNotFoundText =
+    QStringLiteral("The folder could not be found in the source pst file.");
+const QString kItemsNotListedText = QStringLiteral("The items of the folder could not be listed.");
 
 } // namespace
+
+bool ListFolderItems(const CStoreFolder& folder, CItemCollection& items, LONG& nCount) {
+    nCount = 0;
+    if (folder.m_lpDispatch == nullptr) {
+        RecordStoreFailure(kFolderNotFoundText);
+        return false;
+    }
+    const int nFailuresBefore = StoreFailureCount();
+    items = CItemCollection(folder.GetItemCollection());
+    if (items.m_lpDispatch == nullptr) {
+        RecordStoreFailure(kItemsNotListedText);
+        return false;
+    }
+    nCount = items.GetCount();
+    return StoreFailureCount() == nFailuresBefore;
+}
 
 CScanFailures::CScanFailures() {
     ResetStoreFailures();

@@ -5,12 +5,21 @@
 // raised failure left unvisited. Told from the store calls that failed on the worker thread
 // while the item was handled (store_failures.h).
 
+#include "platform/com/com_types.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <exception>
 
 struct FirstOccurrence;
 class ItemIdentity;
+class CItemCollection;
+class CStoreFolder;
+
+// The items of the folder a scan is given, and their count. False, with the reason noted in
+// the thread's failure record, when the folder is missing (its path no longer leads to a
+// folder) or the store gives no item list or no count for it: the folder cannot be processed.
+bool ListFolderItems(const CStoreFolder& folder, CItemCollection& items, LONG& nCount);
 
 class CScanFailures {
 public:

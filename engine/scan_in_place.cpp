@@ -92,14 +92,14 @@ bool CVelmoraDuplicateInformationDlg4::WasPlacedByThisRun(const CStoreItem& item
            m_placedItems.Contains(ItemIdentity::FromEntryId(item.GetEntryId()));
 }
 
-void CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
-    CItemCollection items(folder.GetItemCollection());
-    if (items.m_lpDispatch == nullptr)
-        return;
-    const LONG count = items.GetCount();
+bool CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
+    CItemCollection items;
+    LONG count = 0;
+    if (!ListFolderItems(folder, items, count))
+        return false;
     if (count <= 0) {
         ReleaseQuietly(items);
-        return;
+        return true;
     }
 
     // Any failure that is raised from here on (the target folder's commit above all) ends this
@@ -152,8 +152,9 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
     } catch (...) {
         failures.CountRaisedItems(std::current_exception(), static_cast<std::uint32_t>(count));
         ReportScanFailures(failures);
-        return;
+        return true;
     }
     ReleaseQuietly(items);
     SetProgressPos(count);
+    return true;
 }

@@ -83,7 +83,7 @@ QString TranslateRootPath(const QString& strFolderPath, const QString& strSource
     return strTranslated.replace(strSourceRootPath, strOutputRootPath, Qt::CaseSensitive);
 }
 
-void CVelmoraDuplicateInformationDlg4::ScanFolderToNewPst(CStoreSession* pSourceSession,
+bool CVelmoraDuplicateInformationDlg4::ScanFolderToNewPst(CStoreSession* pSourceSession,
                                                           CStoreSession* pOutputSession,
                                                           QString strFolderPath,
                                                           QString strSourceRootPath) {
@@ -95,10 +95,14 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderToNewPst(CStoreSession* pSource
     // failure line counts the items it left.
     LONG nCount = 0;
     try {
-        CItemCollection sourceItems = ItemsOfFolderAt(*pSourceSession, strFolderPath);
-        nCount = sourceItems.GetCount();
+        CStoreFolder sourceFolder(pSourceSession->FindFolderByPath(strFolderPath));
+        CItemCollection sourceItems;
+        const bool bListed = ListFolderItems(sourceFolder, sourceItems, nCount);
+        sourceFolder.ReleaseDispatch();
+        if (!bListed)
+            return false;
         if (nCount <= 0)
-            return;
+            return true;
 
         const QString strTranslatedPath = TranslateRootPath(strFolderPath, strSourceRootPath,
                                                             ReadOutputRootPath(*pOutputSession));
@@ -149,4 +153,5 @@ void CVelmoraDuplicateInformationDlg4::ScanFolderToNewPst(CStoreSession* pSource
         batch.Flush();
         ReportScanFailures(failures);
     }
+    return true;
 }

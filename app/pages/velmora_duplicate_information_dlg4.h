@@ -81,8 +81,10 @@ public:
     static unsigned OriginalPstSingleThreadProc(void* pParam);
     static unsigned OriginalPstMultiThreadProc(void* pParam);
     void ProbeStore(CStoreSession* pSession, QString strPstPath);
-    void ScanFolderInPlace(CStoreFolder& folder);
-    void ScanFolderToNewPst(CStoreSession* pSourceSession, CStoreSession* pOutputSession,
+    // The folder scans: false when the folder could not be processed at all (it is missing, or
+    // its items cannot be listed), with the reason in the thread's store failure record.
+    bool ScanFolderInPlace(CStoreFolder& folder);
+    bool ScanFolderToNewPst(CStoreSession* pSourceSession, CStoreSession* pOutputSession,
                             QString strFolderPath, QString strSourceRootPath);
     bool IsDateInRanges(COleDateTime dtValue);
     QString GetInternetHeader(CStoreItem& item);

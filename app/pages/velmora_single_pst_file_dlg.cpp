@@ -6,6 +6,7 @@
 #include "app/pages/source_page_controls.h"
 #include "app/pages/velmora_search_option_dlg2.h"
 #include "app/tessarine_app.h"
+#include "engine/folder_walks.h"
 #include "engine/store/store_objects.h"
 #include "platform/com/apartment.h"
 
@@ -148,6 +149,7 @@ unsigned CVelmoraSinglePSTFileDlg::LoadPstThreadProc(CVelmoraSinglePSTFileDlg* p
 
     CStoreFolder topFolder(store.GetTopFolder());
     theApp.m_arrFolders.clear();
+    theApp.m_nFoldersNotListed = 0;
     pPage->m_nTotalMails = 0;
     pPage->CollectFolders(topFolder, 1);
     topFolder.ReleaseDispatch();
@@ -194,50 +196,62 @@ int CVelmoraSinglePSTFileDlg::CollectFolders(const CStoreFolder& folder, int bRo
     CStoreFolder current;
     current = folder;
     const QString strPath = current.GetFullPath();
-    EnteredFolders entered;
-    EnterFolder(entered, strPath);
     // The top folder's own name follows the leading pair of backslashes of its path.
-    const int nRecord =
-        bRoot == 1 ? RecordFolder(current, strPath, -1, QStringLiteral("\\\\")) : -1;
-    CollectFoldersBelow(current, nRecord, entered);
+    const int nRecord = bRoot == 1 ? RecordFolder(current, strPath, -1,
+                                                  FolderNameOfPath(strPath, QStringLiteral("\\\\")))
+                                   : -1;
+    CollectFoldersBelow(current, nRecord);
     return m_nTotalMails;
 }
 
+namespace {
+
+// A folder the loader has recorded: where the walk entered it, and its record.
+struct LoadedFolder {
+    int nPlace = CEnteredFolders::kTopPlace;
+    int nRecord = -1;
+};
+
+} // namespace
+
 // Pre-order, with the levels of the walk on the heap: a chain of folders of any depth cannot
-// exhaust the loader's stack.
-void CVelmoraSinglePSTFileDlg::CollectFoldersBelow(const CStoreFolder& folder, int nParent,
-                                                   EnteredFolders& entered) {
-    // Each level with the record of the folder whose sub-folders it holds.
-    std::vector<std::pair<SubFolderLevel, int>> levels;
-    levels.emplace_back(SubFolderLevel(folder), nParent);
-    while (!levels.empty()) {
-        auto& [level, nLevelParent] = levels.back();
-        if (level.Done()) {
-            levels.pop_back();
-            continue;
-        }
-        CStoreFolder subFolder(level.FetchNext());
-        const QString strPath = subFolder.GetFullPath();
-        // A folder the store did not deliver is recorded as it comes: it has nothing below it.
-        if (subFolder.m_lpDispatch != nullptr && !EnterFolder(entered, strPath)) {
-            continue;
-        }
-        const QString strParentPrefix =
-            nLevelParent >= 0 ? theApp.m_arrFolders.at(nLevelParent).strPath + QLatin1Char('\\')
-                              : QString();
-        const int nRecord = RecordFolder(subFolder, strPath, nLevelParent, strParentPrefix);
-        levels.emplace_back(SubFolderLevel(subFolder), nRecord);
-    }
+// exhaust the loader's stack. The page has no Stop: a load always runs to its end.
+void CVelmoraSinglePSTFileDlg::CollectFoldersBelow(const CStoreFolder& folder, int nParent) {
+    CEnteredFolders entered;
+    const auto always = [] { return true; };
+    WalkFolderTree(
+        folder, LoadedFolder{CEnteredFolders::kTopPlace, nParent},
+        [&](const MetFolder& met, const LoadedFolder& parent) -> std::optional<LoadedFolder> {
+            const QString strPath = met.folder.GetFullPath();
+            const QString strName = FolderNameInPath(
+                strPath,
+                parent.nRecord >= 0 ? theApp.m_arrFolders.at(parent.nRecord).strPath : QString());
+            // A folder the store did not deliver is recorded as it comes: it has nothing below.
+            if (met.folder.m_lpDispatch == nullptr) {
+                RecordFolder(met.folder, strPath, parent.nRecord, strName);
+                return std::nullopt;
+            }
+            // A folder that no run could reach by its path is not offered: a run counts it.
+            const CEnteredFolders::Entry entry = entered.Enter(parent.nPlace, strName);
+            if (!entry.bFirst || met.bBelowItself) {
+                theApp.m_nFoldersNotListed +=
+                    CountFoldersNotReached(met.folder, entered, entry.nPlace, always);
+                return std::nullopt;
+            }
+            return LoadedFolder{entry.nPlace,
+                                RecordFolder(met.folder, strPath, parent.nRecord, strName)};
+        },
+        always);
 }
 
 int CVelmoraSinglePSTFileDlg::RecordFolder(const CStoreFolder& folder, const QString& strPath,
-                                           int nParent, const QString& strParentPrefix) {
+                                           int nParent, const QString& strName) {
     FolderInfo record;
     record.strPath = strPath;
     CItemCollection items(folder.GetItemCollection());
     record.nItemCount = items.GetCount();
     items.ReleaseDispatch();
-    record.strName = FolderNameOfPath(record.strPath, strParentPrefix);
+    record.strName = strName;
     record.nParent = nParent;
     m_nTotalMails += record.nItemCount;
     theApp.m_arrFolders.append(record);

@@ -5,7 +5,6 @@
 // opens the search-options page. A click on the file's path shows it in the file manager.
 
 #include "app/pages/wizard_page.h"
-#include "engine/folder_walks.h"
 
 #include <QHash>
 #include <QIcon>
@@ -35,8 +34,10 @@ public:
     // The loader thread's body: 1 after a load, 0 after a refusal.
     static unsigned LoadPstThreadProc(CVelmoraSinglePSTFileDlg* pPage);
     // Records `folder` (only when bRoot is 1) and its whole sub-tree in m_arrFolders, in
-    // pre-order, and adds their item counts to m_nTotalMails, which it returns. A folder met
-    // again (a tree that leads back into itself) is neither recorded nor walked again.
+    // pre-order, and adds their item counts to m_nTotalMails, which it returns. A folder that
+    // no run could reach by its full path (it leads to a folder recorded before, or the store
+    // lists the folder below itself) is neither recorded nor walked: it is counted, with the
+    // folders below it, in theApp.m_nFoldersNotListed.
     int CollectFolders(const CStoreFolder& folder, int bRoot);
     // Puts the folder of record `nIndex` of m_arrFolders into the tree (user-interface thread):
     // by the pieces of its path, or, when its path does not spell out its folders' names (a
@@ -86,10 +87,10 @@ private:
     void ShowFileFormat(long nFormat);
     void BuildFolderTree();
     void FinishProgress();
-    void CollectFoldersBelow(const CStoreFolder& folder, int nParent, EnteredFolders& entered);
-    // Appends the folder's record; its own name is its path after `strParentPrefix`.
+    void CollectFoldersBelow(const CStoreFolder& folder, int nParent);
+    // Appends the folder's record.
     int RecordFolder(const CStoreFolder& folder, const QString& strPath, int nParent,
-                     const QString& strParentPrefix);
+                     const QString& strName);
     bool PathSpellsFolderNames(int nIndex);
     QList<QTreeWidgetItem*> TickedNodes() const;
     QTreeWidgetItem* InsertFolderNode(const QString& strName, int nIndex, QTreeWidgetItem* pParent);

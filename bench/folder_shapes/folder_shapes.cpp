@@ -192,6 +192,8 @@ StepResult TimeRun(const QString& store, const SampleStore& shape, int outputMod
     QCoreApplication::processEvents();
     StepResult result;
     result.seconds = clock.nsecsElapsed() / 1e9;
+    // The program never asks for the whole report text: the peak is read before it is.
+    result.peakRssKb = PeakRssKb();
     const QString report = page.GetReportText();
     result.detail =
         QStringLiteral("%1 folder lines, %2 seen keys, completed %3")
@@ -217,7 +219,8 @@ int RunStep(const QString& step, Shape shape, int count, const QString& store) {
     else
         result = TimeRun(store, MakeShape(shape, count), step == QLatin1String("inplace") ? 2 : 1);
     theApp.CloseLogFile();
-    std::printf("%.3f %ld %s\n", result.seconds, PeakRssKb(), qPrintable(result.detail));
+    const long peakRssKb = result.peakRssKb > 0 ? result.peakRssKb : PeakRssKb();
+    std::printf("%.3f %ld %s\n", result.seconds, peakRssKb, qPrintable(result.detail));
     return 0;
 }
 

@@ -36,6 +36,7 @@ inline void ResetRunSettings(CTessarineApp& app) {
     app.m_strSinglePstSize.clear();
     app.m_nSourceMode = 0;
     app.m_arrFolders.clear();
+    app.m_nFoldersNotListed = 0;
     app.m_arrSelectedFolders.clear();
 }
 

@@ -118,18 +118,6 @@ struct NodeView {
     bool operator==(const NodeView&) const = default;
 };
 
-// Serves the user-interface thread until the page's worker has ended. A run calls into the
-// page for every folder and waits for the answer, so the wait answers at once rather than in
-// rounds.
-void WaitForWorkerEnd(CWizardPage& page, const std::function<void()>& start) {
-    QEventLoop loop;
-    QObject::connect(&page, &CWizardPage::workerFinished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    start();
-    loop.exec();
-    page.WaitForWorker();
-}
-
 class FolderShapes : public RunTest, public ::testing::WithParamInterface<ShapeCase> {
 protected:
     void RunToItsEnd() {

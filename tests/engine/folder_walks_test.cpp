@@ -6,6 +6,7 @@
 #include "tests/engine/store_proxy.h"
 #include "tests/store/looping_folders.h"
 
+#include <map>
 #include <mutex>
 
 namespace {
@@ -244,4 +245,41 @@ TEST_F(FolderWalksTest, AFolderThatIsItsOwnChildIsWalkedOnce) {
         outputSession->EndSession();
     });
     EXPECT_EQ(TreeLines(ReadBack(outputPath)), QStringList{"A"});
+}
+
+// Folders are entered by parent and name, and two folders meet only when their full paths
+// (the parent's path, a backslash and the name) are equal: a name holding backslashes leads
+// down as many levels as it has pieces, an empty name is a level of its own, and letter case
+// counts.
+TEST(EnteredFoldersTest, TwoFoldersMeetExactlyWhenTheirFullPathsAreEqual) {
+    using Entry = CEnteredFolders::Entry;
+    constexpr int kTop = CEnteredFolders::kTopPlace;
+    const struct {
+        const char* what;
+        std::vector<std::pair<QStringList, QString>> first; // path of the parent, name
+        std::pair<QStringList, QString> second;
+        bool bMeet;
+    } cases[] = {
+        {"a\\b beside a holding b", {{{}, "a"}, {{"a"}, "b"}}, {{}, "a\\b"}, true},
+        {"a holding b after a\\b", {{{}, "a\\b"}, {{}, "a"}}, {{"a"}, "b"}, true},
+        {"siblings of one name", {{{}, "x"}}, {{}, "x"}, true},
+        {"siblings in other case", {{{}, "x"}}, {{}, "X"}, false},
+        {"a\\ beside a holding an empty name", {{{}, "a"}, {{"a"}, ""}}, {{}, "a\\"}, true},
+        {"the same name one level down", {{{}, "a"}}, {{"a"}, "a"}, false},
+        {"a piece of a longer name is no folder", {{{}, "a\\b"}}, {{}, "a"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CEnteredFolders entered;
+        // Where each folder entered so far was entered, by its path.
+        std::map<QStringList, int> places{{QStringList{}, kTop}};
+        const auto enter = [&](const std::pair<QStringList, QString>& folder) {
+            const Entry entry = entered.Enter(places.at(folder.first), folder.second);
+            places[folder.first + folder.second.split(QLatin1Char('\\'))] = entry.nPlace;
+            return entry;
+        };
+        for (const auto& folder : c.first)
+            ASSERT_TRUE(enter(folder).bFirst);
+        EXPECT_EQ(enter(c.second).bFirst, !c.bMeet);
+    }
 }

@@ -287,6 +287,8 @@ TEST_F(RunFailuresTest, SourceThatCannotBeOpenedIsReportedAndTheRunEndsWithError
         ASSERT_GE(nAt, 2);
         EXPECT_TRUE(lines[nAt - 1].startsWith(QStringLiteral("File Size(Bytes):  ")));
         EXPECT_EQ(lines.last(), kCompletedWithErrors);
+        // The file that did not open has said so; its folders are not listed again as failed.
+        EXPECT_TRUE(lines.filter(QStringLiteral("Folders that could not be processed")).isEmpty());
         EXPECT_EQ(LogRunLines(), lines);
         EXPECT_EQ(m_prompts.Texts(), QStringList{kCompletedWithErrors});
         EXPECT_EQ(Digest(bad), badDigest);

@@ -3,8 +3,10 @@
 #include "platform/msgstore/registration.h"
 
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <atomic>
 #include <stdexcept>
 
@@ -182,6 +184,15 @@ QString RunTest::WriteStoreFile(const QString& name, const SampleStore& store) {
     QString error;
     EXPECT_TRUE(WriteStore(path, store, &error)) << error.toStdString();
     return path;
+}
+
+void WaitForWorkerEnd(CWizardPage& page, const std::function<void()>& start) {
+    QEventLoop loop;
+    QObject::connect(&page, &CWizardPage::workerFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    start();
+    loop.exec();
+    page.WaitForWorker();
 }
 
 void RunTest::SelectSingleFile(const QString& path, const QString& displayName,

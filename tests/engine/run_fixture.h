@@ -111,6 +111,11 @@ private:
     std::optional<ComClassEntry> m_service;
 };
 
+// Serves the user-interface thread until the page's worker, started by `start`, has ended. A
+// run calls into the page for every folder and waits for the answer, so the wait answers at
+// once rather than in rounds.
+void WaitForWorkerEnd(CWizardPage& page, const std::function<void()>& start);
+
 // The run page and everything a run needs, in a temporary folder.
 class RunTest : public ::testing::Test {
 protected:

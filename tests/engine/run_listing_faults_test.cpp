@@ -1,6 +1,8 @@
-// Runs on stores whose listings mislead: a folder that lists one item twice, and two folders
-// that share one full path. Neither may cost an item, and neither run may claim success.
+// Runs on stores whose listings mislead: a folder that lists one item twice, two folders that
+// share one full path, a ticked folder renamed since it was listed, and folders whose items
+// cannot be listed. None may cost an item, and no such run may claim success.
 
+#include "app/pages/velmora_single_pst_file_dlg.h"
 #include "engine/scan_in_place.h"
 #include "tests/engine/run_fixture.h"
 
@@ -10,6 +12,8 @@ namespace {
 const QString kCompletedWithErrors = QStringLiteral("Tessarine process completed with errors.");
 const QString kNotProcessed = QStringLiteral("Items that could not be processed in this folder: ");
 const QString kNotReached = QStringLiteral("The folder cannot be reached by its full path.");
+const QString kFoldersNotProcessed =
+    QStringLiteral("Folders that could not be processed in this pst file: ");
 
 class RunListingFaultsTest : public RunTest {};
 
@@ -23,6 +27,15 @@ QStringList Bodies(const SampleFolder* folder) {
         for (const SampleItem& item : folder->items)
             bodies.append(item.body);
     return bodies;
+}
+
+// The single-store page's load of `path`, with every folder it offers ticked for the run.
+void LoadAndTickEveryFolder(const QString& path) {
+    theApp.m_strSinglePstPath = path;
+    CVelmoraSinglePSTFileDlg page(nullptr);
+    WaitForWorkerEnd(page, [&page] { page.Create(); });
+    theApp.m_arrSelectedFolders.clear();
+    EXPECT_TRUE(page.CollectCheckedFolders());
 }
 
 } // namespace
@@ -82,8 +95,9 @@ TEST_F(RunListingFaultsTest, AnItemListedTwiceIsNeverItsOwnDuplicate) {
 
 // A folder named "a\b" beside a folder "a" that holds "b": both have the full path
 // "\\Mail\a\b", which leads to only one of them. The other, with the folder below it, is
-// counted as left out, in place by the folder listing and in a new store by the tree copy,
-// and the run ends with errors; each of the two keeps at least the first of its items.
+// counted as left out, in place by the folder listing (in a one-file run by the single-store
+// page, which does not offer it) and in a new store by the tree copy, and the run ends with
+// errors; each of the two keeps at least the first of its items.
 TEST_F(RunListingFaultsTest, FoldersSharingAFullPathAreNeverReportedAsDone) {
     SampleStore store = TwoFolderStore(QStringLiteral("Mail"), {}, {});
     SampleFolder a{QStringLiteral("a"), QStringLiteral("IPM.Note"), {}, {}};
@@ -98,24 +112,32 @@ TEST_F(RunListingFaultsTest, FoldersSharingAFullPathAreNeverReportedAsDone) {
                        {}};
     named.subFolders.push_back({QStringLiteral("c"), QStringLiteral("IPM.Note"), {}, {}});
     store.top.subFolders.push_back(std::move(named));
+    const QString notProcessed = kFoldersNotProcessed + QStringLiteral("2 (") + kNotReached + ')';
+    const QString notCopied =
+        QStringLiteral("Folders that could not be copied to destination pst file: 2 (") +
+        kNotReached + QLatin1Char(')');
     const struct {
         const char* what;
+        int nSourceMode;
         int nOutputMode;
         QString line;
     } cases[] = {
-        {"in place", 2,
-         QStringLiteral("Folders that could not be processed in this pst file: 2 (") + kNotReached +
-             QLatin1Char(')')},
-        {"new store", 1,
-         QStringLiteral("Folders that could not be copied to destination pst file: 2 (") +
-             kNotReached + QLatin1Char(')')},
+        {"list, in place", 2, 2, notProcessed},
+        {"list, new store", 2, 1, notCopied},
+        {"one file, in place", 1, 2, notProcessed},
+        {"one file, new store", 1, 1, notCopied},
     };
     theApp.m_nAction = ActionDeletePermanently;
     int nCase = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = WriteStoreFile(QStringLiteral("case%1/mail.pst").arg(++nCase), store);
-        SelectFileList({path});
+        if (c.nSourceMode == 2) {
+            SelectFileList({path});
+        } else {
+            LoadAndTickEveryFolder(path);
+            theApp.m_nSourceMode = 1;
+        }
         theApp.m_nOutputMode = c.nOutputMode;
         UseOutputFolder(QStringLiteral("out%1").arg(nCase));
         m_prompts.ClearRecords();
@@ -132,6 +154,92 @@ TEST_F(RunListingFaultsTest, FoldersSharingAFullPathAreNeverReportedAsDone) {
         const SampleStore after = Snapshot(path);
         EXPECT_TRUE(Bodies(FindSampleFolder(after.top, {"a", "b"})).startsWith("p1"));
         EXPECT_TRUE(Bodies(FindSampleFolder(after.top, {"a\\b"})).startsWith("q1"));
+    }
+}
+
+// A ticked folder that another program renamed after the page listed it is no longer where
+// the run looks for it: it is counted as not processed, and the run does not claim success.
+TEST_F(RunListingFaultsTest, ATickedFolderRenamedSinceItWasListedIsCounted) {
+    SampleStore store = TwoFolderStore(QStringLiteral("Mail"),
+                                       {Mail(QStringLiteral("A")), Mail(QStringLiteral("A"))},
+                                       {Mail(QStringLiteral("S"))});
+    store.top.subFolders.push_back({QStringLiteral("Projects 2024"),
+                                    QStringLiteral("IPM.Note"),
+                                    {Mail(QStringLiteral("P")), Mail(QStringLiteral("Q"))},
+                                    {}});
+    theApp.m_nAction = ActionDeletePermanently;
+    int nCase = 0;
+    for (const int nOutputMode : {2, 1}) {
+        SCOPED_TRACE(nOutputMode == 2 ? "in place" : "new store");
+        const QString path = WriteStoreFile(QStringLiteral("case%1/mail.pst").arg(++nCase), store);
+        // The page listed "Projects"; it is "Projects 2024" by the time the run starts.
+        SelectSingleFile(path, QStringLiteral("Mail"),
+                         {QStringLiteral("Inbox"), QStringLiteral("Projects")});
+        theApp.m_nOutputMode = nOutputMode;
+        UseOutputFolder(QStringLiteral("out%1").arg(nCase));
+        m_prompts.ClearRecords();
+        OpenRunPage();
+
+        RunAndWait();
+
+        ExpectEndWithErrors(
+            {QStringLiteral("\\\\Mail\\Projects folder is processing...."),
+             kFoldersNotProcessed +
+                 QStringLiteral("1 (The folder could not be found in the source pst file.)")});
+        EXPECT_EQ(SubjectsIn(Snapshot(path), QStringLiteral("Projects 2024")),
+                  (QStringList{"P", "Q"}));
+    }
+}
+
+// A folder whose item list the store cannot give is counted as not processed with the
+// store's reason, in one-file and list runs alike, in place and into a new store.
+TEST_F(RunListingFaultsTest, FoldersWhoseItemsCannotBeListedAreCounted) {
+    const QString kUnreadable = QStringLiteral("The folder's contents table cannot be read.");
+    const SampleStore store = TwoFolderStore(QStringLiteral("Mail"),
+                                             {Mail(QStringLiteral("A")), Mail(QStringLiteral("A"))},
+                                             {Mail(QStringLiteral("S"))});
+    const struct {
+        const char* what;
+        int nSourceMode;
+        int nOutputMode;
+        QString lastFolder;
+        int nFolders;
+    } cases[] = {
+        {"one file, in place", 1, 2, QStringLiteral("\\\\Mail\\Sent Items"), 2},
+        {"one file, new store", 1, 1, QStringLiteral("\\\\Mail\\Sent Items"), 2},
+        // Across the file, Deleted Items comes last.
+        {"list, in place", 2, 2, QStringLiteral("\\\\Mail\\Deleted Items"), 5},
+        {"list, new store", 2, 1, QStringLiteral("\\\\Mail\\Deleted Items"), 5},
+    };
+    theApp.m_nAction = ActionDeletePermanently;
+    int nCase = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = WriteStoreFile(QStringLiteral("case%1/mail.pst").arg(++nCase), store);
+        if (c.nSourceMode == 1)
+            SelectSingleFile(path, QStringLiteral("Mail"),
+                             {QStringLiteral("Inbox"), QStringLiteral("Sent Items")});
+        else
+            SelectFileList({path});
+        theApp.m_nOutputMode = c.nOutputMode;
+        UseOutputFolder(QStringLiteral("out%1").arg(nCase));
+        constexpr DISPID kItems = 0x11;
+        ScopedServiceChange service;
+        service.FailOn(
+            [](DISPID dispid, WORD flags, const DISPPARAMS& params) {
+                return dispid == kItems && (flags & DISPATCH_PROPERTYGET) != 0 &&
+                       params.cArgs() == 0;
+            },
+            kUnreadable);
+        m_prompts.ClearRecords();
+        OpenRunPage();
+
+        RunAndWait();
+
+        ExpectEndWithErrors(
+            {c.lastFolder + QStringLiteral(" folder is processing...."),
+             kFoldersNotProcessed + QStringLiteral("%1 (%2)").arg(c.nFolders).arg(kUnreadable)});
+        EXPECT_EQ(SubjectsIn(Snapshot(path), QStringLiteral("Inbox")), (QStringList{"A", "A"}));
     }
 }
 

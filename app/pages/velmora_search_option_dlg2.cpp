@@ -50,7 +50,7 @@ PageOptions SearchOptionPageOptions() {
     return options;
 }
 
-// Both pickers start from one moment, so the same date in both is an empty range.
+// Both pickers start from one moment: the same date in both.
 QDateTime CurrentTimeToTheSecond() {
     const QDateTime now = QDateTime::currentDateTime();
     return QDateTime(now.date(),

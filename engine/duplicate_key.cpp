@@ -51,29 +51,43 @@ KeyCriteria KeyCriteria::FromRunSettings() {
     return criteria;
 }
 
-QString BuildKeyText(const CStoreItem& item, const KeyCriteria& criteria) {
+std::optional<QString> BuildKeyText(const CStoreItem& item, const KeyCriteria& criteria) {
     QString keyText;
+    bool bAnyValue = false;
+    // Each value goes in after its length and a colon, so that where one value ends and the
+    // next begins is part of the text: values that split differently never give one text.
+    const auto append = [&](const QString& value) {
+        keyText += QString::number(value.size());
+        keyText += QLatin1Char(':');
+        keyText += value;
+        bAnyValue = bAnyValue || !value.isEmpty();
+    };
     if (criteria.IsSelected(KeyCriterion::CriterionText))
-        keyText += item.GetText();
+        append(item.GetText());
     if (criteria.IsSelected(KeyCriterion::CriterionSubject))
-        keyText += item.GetSubject();
+        append(item.GetSubject());
     if (criteria.IsSelected(KeyCriterion::CriterionSenderEmail))
-        keyText += item.GetSenderEmail();
+        append(item.GetSenderEmail());
     if (criteria.IsSelected(KeyCriterion::CriterionSenderName))
-        keyText += item.GetSenderName();
+        append(item.GetSenderName());
     if (criteria.IsSelected(KeyCriterion::CriterionReceiverName))
-        keyText += item.GetReceiverName();
+        append(item.GetReceiverName());
     if (criteria.IsSelected(KeyCriterion::CriterionInternetHeader))
-        keyText += ReadInternetHeader(item);
+        append(ReadInternetHeader(item));
     if (criteria.IsSelected(KeyCriterion::CriterionSendingDate))
-        keyText += SendingDateText(item.GetSendingTime());
+        append(SendingDateText(item.GetSendingTime()));
     if (criteria.IsSelected(KeyCriterion::CriterionAttachmentFiles))
-        keyText += AttachmentCountText(item);
+        append(AttachmentCountText(item));
+    if (!bAnyValue)
+        return std::nullopt;
     return keyText;
 }
 
-DuplicateKey MakeDuplicateKey(const CStoreItem& item) {
-    return CMd5Digest::DigestText(BuildKeyText(item, KeyCriteria::FromRunSettings()));
+std::optional<DuplicateKey> MakeDuplicateKey(const CStoreItem& item) {
+    const std::optional<QString> keyText = BuildKeyText(item, KeyCriteria::FromRunSettings());
+    if (!keyText)
+        return std::nullopt;
+    return CMd5Digest::DigestText(*keyText);
 }
 
 QString SendingDateText(DATE sendingTime) {

@@ -1,7 +1,8 @@
 #pragma once
 // The duplicate key of an item: the MD5 digest of a key text made of the values of the
-// comparison criteria that the user ticked, in a fixed order, joined without separators.
-// Two items are duplicates exactly when their keys are equal.
+// comparison criteria that the user ticked, in a fixed order, each after its length.
+// Two items are duplicates exactly when their keys are equal. An item whose ticked values are
+// all empty has no key: there is nothing in it to compare, so it repeats no other item.
 
 #include "engine/md5_digest.h"
 #include "platform/com/com_types.h"
@@ -9,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <initializer_list>
+#include <optional>
 
 class CStoreItem;
 
@@ -50,11 +52,14 @@ private:
 
 // The key text of an item: the selected criteria's values read from the item now, in
 // criterion order, each unchanged (the sending date as its English date text, the attachment
-// count only when above 0). A value that cannot be read counts as its zero value.
-QString BuildKeyText(const CStoreItem& item, const KeyCriteria& criteria);
+// count only when above 0) and each preceded by its length in UTF-16 units and a colon. A
+// value that cannot be read counts as its zero value. Nothing when every selected value is
+// empty (and when no criterion is selected).
+std::optional<QString> BuildKeyText(const CStoreItem& item, const KeyCriteria& criteria);
 
-// The item's key, with the criteria ticked in the run settings.
-DuplicateKey MakeDuplicateKey(const CStoreItem& item);
+// The item's key, with the criteria ticked in the run settings; nothing when the item has
+// nothing to compare.
+std::optional<DuplicateKey> MakeDuplicateKey(const CStoreItem& item);
 
 // "%A, %B %d, %Y" of a sending time in the C locale, "Invalid DateTime" outside the years
 // 100 to 9999. The time of day does not show.

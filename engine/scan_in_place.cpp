@@ -127,12 +127,13 @@ bool CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
             if (!bLookAt) {
                 failures.CountItemIfFailed();
             } else {
-                const DuplicateKey key = MakeDuplicateKey(item);
+                const std::optional<DuplicateKey> key = MakeDuplicateKey(item);
                 const ItemIdentity identity = ItemIdentity::FromEntryId(item.GetEntryId());
-                if (!failures.CountItemIfFailed()) {
-                    m_itLastKey = m_mapSeenKeys.find(key);
+                // An item without a key has nothing to compare and is left as it is.
+                if (!failures.CountItemIfFailed() && key) {
+                    m_itLastKey = m_mapSeenKeys.find(*key);
                     if (m_itLastKey == m_mapSeenKeys.end()) {
-                        m_mapSeenKeys.emplace(key, static_cast<int>(i), identity);
+                        m_mapSeenKeys.emplace(*key, static_cast<int>(i), identity);
                     } else if (!failures.CountItemIfListedBefore(m_itLastKey.value(), identity)) {
                         const ItemIdentity placed = ApplyDuplicateAction(folder, item);
                         ++nDuplicates;

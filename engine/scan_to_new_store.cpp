@@ -120,17 +120,19 @@ bool CVelmoraDuplicateInformationDlg4::ScanFolderToNewPst(CStoreSession* pSource
             CStoreItem item(sourceItems.GetItemAt(VARIANT::fromUI4(i)));
             if (!bFilterDates || IsDateInRanges(COleDateTime(item.GetFilterDate()))) {
                 const QString strMessageClass = item.GetMessageClass();
-                const DuplicateKey key = MakeDuplicateKey(item);
+                const std::optional<DuplicateKey> key = MakeDuplicateKey(item);
                 const ItemIdentity identity = ItemIdentity::FromEntryId(item.GetEntryId());
-                // An item that could not be read is not copied: its copy would not be it.
+                // An item that could not be read is not copied: its copy would not be it. An
+                // item without a key has nothing to compare: it is copied and repeats nothing.
                 if (!failures.CountItemIfFailed()) {
-                    m_itLastKey = m_mapSeenKeys.find(key);
+                    m_itLastKey = key ? m_mapSeenKeys.find(*key) : m_mapSeenKeys.end();
                     if (m_itLastKey == m_mapSeenKeys.end()) {
                         if (SaveCopy(item, strMessageClass, destinationItems))
                             batch.AddLine(SavingEmailLine(i, nCount));
                         else
                             failures.CountItemIfFailed();
-                        m_mapSeenKeys.emplace(key, static_cast<int>(i), identity);
+                        if (key)
+                            m_mapSeenKeys.emplace(*key, static_cast<int>(i), identity);
                     } else if (!failures.CountItemIfListedBefore(m_itLastKey.value(), identity)) {
                         ++nDuplicates;
                     }

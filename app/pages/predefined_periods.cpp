@@ -6,45 +6,29 @@
 
 namespace {
 
-// Week periods end at the last Sunday (now, when today is a Sunday) at the time of day of
-// `now` and reach back `extraDays` more days. The one-week period reaches back a single day
-// further (to Saturday), the longer ones to the Monday that starts their first week; users'
-// saved expectations rest on these exact bounds.
-DateRange WeeksBack(const COleDateTime& now, int extraDays) {
-    const long sinceSunday = now.GetDayOfWeek() - 1;
-    DateRange range;
-    range.dtStart = now - COleDateTimeSpan(sinceSunday + extraDays, 0, 0, 0);
-    range.dtEnd = now - COleDateTimeSpan(sinceSunday, 0, 0, 0);
-    return range;
+QDate DateOf(const COleDateTime& value) {
+    return QDate(value.GetYear(), value.GetMonth(), value.GetDay());
 }
 
-// Midnight at the start of the day before `date`: month and year periods end at 00:00:00 of
-// their last day, and with inclusive bounds an item later on that day lies outside.
-COleDateTime StartOfDayBefore(QDate date) {
-    const QDate last = date.addDays(-1);
-    return COleDateTime(last.year(), last.month(), last.day(), 0, 0, 0);
+// The `weeks` whole weeks, Monday to Sunday, that end on the last Sunday (today, when today
+// is a Sunday).
+DateRange WeeksBack(const COleDateTime& now, int weeks) {
+    const QDate today = DateOf(now);
+    const int sinceSunday = now.GetDayOfWeek() - 1;
+    const QDate lastSunday = today.addDays(-sinceSunday);
+    return DateRange::WholeDays(lastSunday.addDays(1 - 7 * weeks), lastSunday);
 }
 
 // The `months` whole calendar months before the month of `now`.
 DateRange MonthsBack(const COleDateTime& now, int months) {
-    int year = now.GetYear();
-    int month = now.GetMonth() - months;
-    if (month <= 0) {
-        month += 12;
-        year -= 1;
-    }
-    DateRange range;
-    range.dtStart = COleDateTime(year, month, 1, 0, 0, 0);
-    range.dtEnd = StartOfDayBefore(QDate(now.GetYear(), now.GetMonth(), 1));
-    return range;
+    const QDate firstOfThisMonth(now.GetYear(), now.GetMonth(), 1);
+    return DateRange::WholeDays(firstOfThisMonth.addMonths(-months), firstOfThisMonth.addDays(-1));
 }
 
 // The `years` whole calendar years before the year of `now`.
 DateRange YearsBack(const COleDateTime& now, int years) {
-    DateRange range;
-    range.dtStart = COleDateTime(now.GetYear() - years, 1, 1, 0, 0, 0);
-    range.dtEnd = StartOfDayBefore(QDate(now.GetYear(), 1, 1));
-    return range;
+    return DateRange::WholeDays(QDate(now.GetYear() - years, 1, 1),
+                                QDate(now.GetYear() - 1, 12, 31));
 }
 
 } // namespace
@@ -62,7 +46,7 @@ const QStringList& PredefinedPeriodTexts() {
 }
 
 std::optional<DateRange> PredefinedPeriodRange(int period, const COleDateTime& now) {
-    // How each period counts back: extra days for weeks, or whole months or years.
+    // How each period counts back: whole weeks, months or years.
     using CountBack = DateRange (*)(const COleDateTime&, int);
     struct Rule {
         CountBack countBack;
@@ -71,8 +55,8 @@ std::optional<DateRange> PredefinedPeriodRange(int period, const COleDateTime& n
     static constexpr std::array<Rule, PeriodCount> kRules{{
         {nullptr, 0},
         {&WeeksBack, 1},
-        {&WeeksBack, 13},
-        {&WeeksBack, 20},
+        {&WeeksBack, 2},
+        {&WeeksBack, 3},
         {&MonthsBack, 1},
         {&MonthsBack, 3},
         {&MonthsBack, 6},

@@ -1,6 +1,7 @@
 #pragma once
 // The predefined periods of the search-options page: their texts in list order and the date
-// range each one stands for, counted back from one moment.
+// range each one stands for, counted back from one moment. Every period is made of whole
+// days, from 00:00:00 of its first day to 23:59:59 of its last.
 
 #include "engine/date_range.h"
 #include "platform/com/ole_date_time.h"

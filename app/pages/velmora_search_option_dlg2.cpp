@@ -44,18 +44,13 @@ QString RowDateText(const COleDateTime& value) {
     return value.Format(QStringLiteral("%A, %B %d, %Y"));
 }
 
-// A picker's full value: the date the user picked with the time of day the control holds.
-COleDateTime PickerValue(const QDateTimeEdit* pPicker) {
-    return COleDateTime::FromQDateTime(pPicker->dateTime());
-}
-
 PageOptions SearchOptionPageOptions() {
     PageOptions options;
     options.nBackControl = IDC_BACK;
     return options;
 }
 
-// Both pickers start from one moment, so the same date in both is an empty range.
+// Both pickers start from one moment: the same date in both.
 QDateTime CurrentTimeToTheSecond() {
     const QDateTime now = QDateTime::currentDateTime();
     return QDateTime(now.date(),
@@ -150,7 +145,8 @@ void CVelmoraSearchOptionDlg2::SetUpRangeList() {
                        "color: palette(highlighted-text); }"));
 }
 
-// The picker shows the date only; its value keeps the clock time at which it was made.
+// The picker shows the date only; its value keeps the clock time at which it was made, which
+// a range leaves aside.
 void CVelmoraSearchOptionDlg2::SetUpDatePicker(QDateTimeEdit* pPicker, const QDateTime& created) {
     pPicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     pPicker->setCalendarPopup(true);
@@ -227,21 +223,24 @@ BOOL CVelmoraSearchOptionDlg2::IsRangeUnique(QString strStart, QString strEnd) c
     return TRUE;
 }
 
+// The pickers show and set dates only, and a range covers its days whole: the time of day
+// that a picker holds plays no part.
 void CVelmoraSearchOptionDlg2::OnClickedAddRange() {
-    const COleDateTime dtStart = PickerValue(m_dtpStart);
-    const COleDateTime dtEnd = PickerValue(m_dtpEnd);
-    if (!(dtStart < dtEnd)) {
+    const QDate startDate = m_dtpStart->date();
+    const QDate endDate = m_dtpEnd->date();
+    if (!(startDate < endDate)) {
         ShowMessage(kTextBadRange);
         return;
     }
-    const QString strStart = RowDateText(dtStart);
-    const QString strEnd = RowDateText(dtEnd);
+    const DateRange range = DateRange::WholeDays(startDate, endDate);
+    const QString strStart = RowDateText(range.dtStart);
+    const QString strEnd = RowDateText(range.dtEnd);
     if (!IsRangeUnique(strStart, strEnd)) {
         ShowMessage(kTextRangePresent);
         return;
     }
     m_listRanges->addTopLevelItem(new QTreeWidgetItem(QStringList{strStart, strEnd}));
-    theApp.m_arrDateRanges.append(DateRange{dtStart, dtEnd});
+    theApp.m_arrDateRanges.append(range);
 }
 
 // The row that was selected last: the current row while it is selected, else the last of

@@ -59,8 +59,10 @@ const SampleFolder* FolderByPath(const SampleStore& store, const QString& path) 
 
 QString ItemIdentity(const SampleItem& item, const Criteria& criteria) {
     QStringList parts;
-    const auto add = [&parts](bool bOn, const QString& value) {
+    bool bAnyValue = false;
+    const auto add = [&parts, &bAnyValue](bool bOn, const QString& value) {
         parts.append(bOn ? value : QString());
+        bAnyValue = bAnyValue || (bOn && !value.isEmpty());
     };
     add(criteria.text, item.body);
     add(criteria.subject, item.subject);
@@ -71,7 +73,7 @@ QString ItemIdentity(const SampleItem& item, const Criteria& criteria) {
     add(criteria.sentTime, COleDateTime(item.sentTime).Format(QStringLiteral("%A, %B %d, %Y")));
     add(criteria.attachments && !item.attachments.empty(),
         QString::number(item.attachments.size()));
-    return parts.join(QChar(0x1F));
+    return bAnyValue ? parts.join(QChar(0x1F)) : QString();
 }
 
 FolderOutcome ScanModel(const SampleFolder& folder, const Criteria& criteria,
@@ -85,7 +87,9 @@ FolderOutcome ScanModel(const SampleFolder& folder, const Criteria& criteria,
             continue;
         }
         const QString identity = ItemIdentity(item, criteria);
-        if (seen.contains(identity)) {
+        if (identity.isEmpty()) {
+            outcome.firsts.append(i); // nothing to compare: kept, and repeats nothing
+        } else if (seen.contains(identity)) {
             outcome.repeats.append(i);
         } else {
             seen.insert(identity);

@@ -35,6 +35,7 @@ const SampleFolder* FolderByPath(const SampleStore& store, const QString& path);
 
 // The identity of an item under the chosen criteria, as the user means them: the values of
 // the ticked fields, the sending date by its day, the attachment count when there are any.
+// Empty when every ticked field is empty: such an item has nothing to compare.
 struct Criteria {
     bool text = false, subject = false, senderEmail = false, senderName = false,
          receiverName = false, internetHeader = false, sentTime = false, attachments = false;
@@ -45,7 +46,8 @@ QString ItemIdentity(const SampleItem& item, const Criteria& criteria);
 // repeats, with the seen identities carried from earlier folders of the same scope.
 struct FolderOutcome {
     int nCount = 0;     // items in the folder
-    QList<int> firsts;  // 1-based indices of first occurrences, in order
+    QList<int> firsts;  // 1-based indices of first occurrences and items without an
+                        // identity, in order
     QList<int> repeats; // 1-based indices of repeats, in order
 };
 FolderOutcome ScanModel(const SampleFolder& folder, const Criteria& criteria,

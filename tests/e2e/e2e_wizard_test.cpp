@@ -181,9 +181,10 @@ TEST_F(WizardTest, OneStoreWithPeriodIntoNewStore) {
     EXPECT_EQ(m_prompts->Texts(), QStringList{kCompleted});
 
     // The model: every ticked folder in tree order, one set of seen identities for the file,
-    // items received from 1 January 2022 to 31 December 2023 at 00:00:00.
+    // items received from 1 January 2022 00:00:00 to 31 December 2023 23:59:59.
     const Criteria criteria{.subject = true, .senderEmail = true, .sentTime = true};
-    const std::pair range{COleDateTime(2022, 1, 1, 0, 0, 0), COleDateTime(2023, 12, 31, 0, 0, 0)};
+    const std::pair range{COleDateTime(2022, 1, 1, 0, 0, 0),
+                          COleDateTime(2023, 12, 31, 23, 59, 59)};
     const QString output = outFolder + QStringLiteral("/mail.pst");
     const std::optional<SampleStore> after = Snapshot(output);
     ASSERT_TRUE(after);

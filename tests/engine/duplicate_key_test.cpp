@@ -70,7 +70,7 @@ private:
     CStoreItem m_wrapper;
 };
 
-QString KeyTextOf(const ItemValues& values, const KeyCriteria& criteria) {
+std::optional<QString> KeyTextOf(const ItemValues& values, const KeyCriteria& criteria) {
     FakeItem item(values);
     return BuildKeyText(item.item(), criteria);
 }
@@ -91,7 +91,7 @@ protected:
 
 } // namespace
 
-TEST_F(DuplicateKeyTest, KeyTextJoinsTheSelectedValuesInCriterionOrder) {
+TEST_F(DuplicateKeyTest, KeyTextJoinsTheSelectedValuesAfterTheirLengthsInCriterionOrder) {
     const ItemValues full{"body ",          "Subject", "ann@example.org", "Ann", "Bob; Carol",
                           kMarch5Afternoon, 2};
     const KeyCriteria all{CriterionAttachmentFiles, CriterionSendingDate, CriterionInternetHeader,
@@ -101,43 +101,58 @@ TEST_F(DuplicateKeyTest, KeyTextJoinsTheSelectedValuesInCriterionOrder) {
         const char* what;
         ItemValues values;
         KeyCriteria criteria;
-        QString keyText;
+        std::optional<QString> keyText; // none: nothing to compare
     } rows[] = {
         {"every criterion, no header", full, all,
-         "body Subjectann@example.orgAnnBob; CarolTuesday, March 05, 20132"},
-        {"no criterion", full, {}, ""},
+         "5:body 7:Subject15:ann@example.org3:Ann10:Bob; Carol0:23:Tuesday, March 05, 20131:2"},
+        {"no criterion", full, {}, std::nullopt},
         {"values unchanged",
          {.text = "  Mixed\tCase  ", .subject = " Re: HELLO "},
          {CriterionText, CriterionSubject},
-         "  Mixed\tCase   Re: HELLO "},
+         "14:  Mixed\tCase  11: Re: HELLO "},
+        {"an empty value keeps its place",
+         {.subject = "", .senderEmail = "a@b.example"},
+         {CriterionSubject, CriterionSenderEmail},
+         "0:11:a@b.example"},
         {"time of day left out",
          {.sendingTime = kMarch5Morning},
          {CriterionSendingDate},
-         "Tuesday, March 05, 2013"},
+         "23:Tuesday, March 05, 2013"},
         {"unreadable sending time is the zero date",
          {.sendingTime = std::nullopt},
          {CriterionSendingDate},
-         "Saturday, December 30, 1899"},
+         "27:Saturday, December 30, 1899"},
         {"year 10000 is invalid",
          {.sendingTime = 2958466.0},
          {CriterionSendingDate},
-         "Invalid DateTime"},
+         "16:Invalid DateTime"},
         {"year 99 is invalid",
          {.sendingTime = -657436.0},
          {CriterionSendingDate},
-         "Invalid DateTime"},
-        {"no attachments add nothing", {.attachments = 0}, {CriterionAttachmentFiles}, ""},
-        {"no attachment collection adds nothing",
+         "16:Invalid DateTime"},
+        {"no attachments: nothing to compare",
+         {.attachments = 0},
+         {CriterionAttachmentFiles},
+         std::nullopt},
+        {"no attachment collection: nothing to compare",
          {.attachments = std::nullopt},
          {CriterionAttachmentFiles},
-         ""},
-        {"one attachment adds the digit 1", {.attachments = 1}, {CriterionAttachmentFiles}, "1"},
-        {"twelve attachments", {.attachments = 12}, {CriterionAttachmentFiles}, "12"},
-        {"a negative count adds nothing", {.attachments = -3}, {CriterionAttachmentFiles}, ""},
-        {"non-Latin values",
-         {.subject = "Привет", .senderName = "山田"},
+         std::nullopt},
+        {"every selected value empty",
+         {.text = "body", .attachments = 0},
+         {CriterionSubject, CriterionSenderEmail, CriterionInternetHeader,
+          CriterionAttachmentFiles},
+         std::nullopt},
+        {"one attachment adds the digit 1", {.attachments = 1}, {CriterionAttachmentFiles}, "1:1"},
+        {"twelve attachments", {.attachments = 12}, {CriterionAttachmentFiles}, "2:12"},
+        {"a negative count adds nothing",
+         {.attachments = -3},
+         {CriterionAttachmentFiles},
+         std::nullopt},
+        {"non-Latin values, length in UTF-16 units",
+         {.subject = "Привет", .senderName = "山田😀"},
          {CriterionSubject, CriterionSenderName},
-         "Привет山田"},
+         "6:Привет4:山田😀"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(KeyTextOf(row.values, row.criteria), row.keyText) << row.what;
@@ -156,7 +171,8 @@ TEST_F(DuplicateKeyTest, UnselectedCriteriaAreNotRead) {
 TEST_F(DuplicateKeyTest, KeysMatchExactlyWhenKeyTextsMatch) {
     const KeyCriteria subjectAndSender{CriterionSubject, CriterionSenderEmail};
     const auto keyOf = [](const ItemValues& values, const KeyCriteria& criteria) {
-        return CMd5Digest::DigestText(KeyTextOf(values, criteria));
+        const std::optional<QString> keyText = KeyTextOf(values, criteria);
+        return keyText ? CMd5Digest::DigestText(*keyText) : QString();
     };
     const struct {
         const char* what;
@@ -174,9 +190,24 @@ TEST_F(DuplicateKeyTest, KeysMatchExactlyWhenKeyTextsMatch) {
          {.subject = "Hello "},
          {CriterionSubject},
          false},
-        {"values run together",
+        {"values that split differently",
          {.subject = "ab", .senderEmail = "c"},
          {.subject = "a", .senderEmail = "bc"},
+         subjectAndSender,
+         false},
+        {"a digit moves from one value to the next",
+         {.subject = "Invoice 2024-03", .senderEmail = "1billing@shop.example"},
+         {.subject = "Invoice 2024-031", .senderEmail = "billing@shop.example"},
+         subjectAndSender,
+         false},
+        {"an empty value on either side",
+         {.subject = "", .senderEmail = "x"},
+         {.subject = "x", .senderEmail = ""},
+         subjectAndSender,
+         false},
+        {"equal values",
+         {.subject = "Invoice", .senderEmail = "billing@shop.example"},
+         {.subject = "Invoice", .senderEmail = "billing@shop.example"},
          subjectAndSender,
          true},
         {"same day, other time",
@@ -189,11 +220,6 @@ TEST_F(DuplicateKeyTest, KeysMatchExactlyWhenKeyTextsMatch) {
          {.text = "two", .subject = "S"},
          {CriterionSubject},
          true},
-        {"all selected values empty",
-         {.subject = "x", .attachments = 0},
-         {.subject = "y", .attachments = std::nullopt},
-         {CriterionAttachmentFiles},
-         true},
         {"non-Latin letters differ",
          {.subject = "Привет"},
          {.subject = "Привёт"},
@@ -205,19 +231,20 @@ TEST_F(DuplicateKeyTest, KeysMatchExactlyWhenKeyTextsMatch) {
         EXPECT_EQ(first == keyOf(row.second, row.criteria), row.duplicate) << row.what;
         EXPECT_EQ(first.size(), 32) << row.what;
     }
-    // Nothing selected, or only empty values: the digest of no bytes.
-    EXPECT_EQ(keyOf({.attachments = 0}, {CriterionAttachmentFiles}),
-              QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
 }
 
 TEST_F(DuplicateKeyTest, RunSettingsSelectCriteriaWhoseFlagIsOne) {
     FakeItem item({.text = "body", .subject = "subject", .senderEmail = "a@b.example"});
     theApp.m_bCompareSubject = 1;
     theApp.m_bCompareText = 2; // anything but 1 leaves a criterion out
-    EXPECT_EQ(MakeDuplicateKey(item.item()), CMd5Digest::DigestText(QStringLiteral("subject")));
+    EXPECT_EQ(MakeDuplicateKey(item.item()), CMd5Digest::DigestText(QStringLiteral("7:subject")));
     theApp.m_bCompareSenderEmail = 1;
     EXPECT_EQ(MakeDuplicateKey(item.item()),
-              CMd5Digest::DigestText(QStringLiteral("subjecta@b.example")));
+              CMd5Digest::DigestText(QStringLiteral("7:subject11:a@b.example")));
+    theApp.m_bCompareSubject = 0;
+    theApp.m_bCompareSenderEmail = 0;
+    theApp.m_bCompareSenderName = 1; // the item has no sender name
+    EXPECT_EQ(MakeDuplicateKey(item.item()), std::nullopt);
 }
 
 namespace {
@@ -332,11 +359,11 @@ TEST_F(DuplicateKeyTest, InternetHeaderOfRealItems) {
               *withHeader.transportHeaders);
     EXPECT_EQ(ReadInternetHeader(CStoreItem(items.GetItemAt(VARIANT::fromUI4(2)))), QString());
 
-    // With only the header selected, items without one share the key of the empty text.
+    // With only the header selected, an item without one has nothing to compare.
     theApp.m_bCompareInternetHeader = 1;
-    EXPECT_EQ(MakeDuplicateKey(CStoreItem(items.GetItemAt(VARIANT::fromUI4(2)))),
-              CMd5Digest::DigestText(QString()));
+    EXPECT_EQ(MakeDuplicateKey(CStoreItem(items.GetItemAt(VARIANT::fromUI4(2)))), std::nullopt);
+    const QString& header = *withHeader.transportHeaders;
     EXPECT_EQ(MakeDuplicateKey(CStoreItem(items.GetItemAt(VARIANT::fromUI4(1)))),
-              CMd5Digest::DigestText(*withHeader.transportHeaders));
+              CMd5Digest::DigestText(QString::number(header.size()) + QLatin1Char(':') + header));
     session->EndSession();
 }

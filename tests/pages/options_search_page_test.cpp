@@ -3,6 +3,7 @@
 
 #include "app/pages/predefined_periods.h"
 #include "app/pages/velmora_choose_action_dlg3.h"
+#include "app/pages/velmora_duplicate_information_dlg4.h"
 #include "app/pages/velmora_search_option_dlg2.h"
 #include "tests/common/qstring_printer.h"
 #include "tests/common/scripted_prompts.h"
@@ -150,8 +151,8 @@ TEST_F(SearchOptionPageTest, NextStoresTheFilterOfTheChoice) {
     Click(m_page->m_btnNext);
     EXPECT_EQ(theApp.m_bDateFilter, 1);
     ASSERT_EQ(theApp.m_arrDateRanges.size(), 1);
-    EXPECT_EQ(Text(theApp.m_arrDateRanges[0].dtStart), QStringLiteral("2026-11-23 14:00:00"));
-    EXPECT_EQ(Text(theApp.m_arrDateRanges[0].dtEnd), QStringLiteral("2026-12-06 14:00:00"));
+    EXPECT_EQ(Text(theApp.m_arrDateRanges[0].dtStart), QStringLiteral("2026-11-23 00:00:00"));
+    EXPECT_EQ(Text(theApp.m_arrDateRanges[0].dtEnd), QStringLiteral("2026-12-06 23:59:59"));
 
     // Choosing the manual period drops the range computed for the period.
     m_page->m_pChooseActionDlg->OnClickedBack();
@@ -198,15 +199,56 @@ TEST_F(SearchOptionPageTest, AddRefusesEmptyOrReversedAndRepeatedRanges) {
                                       QStringLiteral("Friday, March 07, 2025")));
 }
 
-TEST_F(SearchOptionPageTest, ManualRangeKeepsThePickersTimeOfDay) {
+TEST_F(SearchOptionPageTest, ManualRangeCoversWholeDaysWhateverThePickersTimeOfDay) {
     ChooseManualPeriod();
-    const QTime created = m_page->m_dtpStart->time();
-    AddRange(QDate(2025, 1, 10), QDate(2025, 1, 20));
+    m_page->m_dtpStart->setDateTime(QDateTime(QDate(2025, 1, 10), QTime(15, 30, 0)));
+    m_page->m_dtpEnd->setDateTime(QDateTime(QDate(2025, 1, 20), QTime(9, 0, 0)));
+    Click(m_page->m_btnAddRange);
     ASSERT_EQ(theApp.m_arrDateRanges.size(), 1);
-    const QDateTime start = theApp.m_arrDateRanges[0].dtStart.ToQDateTime();
-    EXPECT_EQ(start.date(), QDate(2025, 1, 10));
-    EXPECT_EQ(start.time(), created);
-    EXPECT_EQ(theApp.m_arrDateRanges[0].dtEnd.ToQDateTime().date(), QDate(2025, 1, 20));
+    EXPECT_EQ(Text(theApp.m_arrDateRanges[0].dtStart), QStringLiteral("2025-01-10 00:00:00"));
+    EXPECT_EQ(Text(theApp.m_arrDateRanges[0].dtEnd), QStringLiteral("2025-01-20 23:59:59"));
+    EXPECT_EQ(Row(0), (QStringList{QStringLiteral("Friday, January 10, 2025"),
+                                   QStringLiteral("Monday, January 20, 2025")}));
+}
+
+// What Next stores lets an item of any time on the first and the last day through the run's
+// filter, and nothing from the days around.
+TEST_F(SearchOptionPageTest, ItemsOfTheFirstAndLastDayPassTheFilter) {
+    const struct {
+        const char* what;
+        int period; // PeriodAllTime: the manual range 10 to 20 January 2025
+        QDate first, last;
+    } rows[] = {
+        {"manual range", PeriodAllTime, QDate(2025, 1, 10), QDate(2025, 1, 20)},
+        {"Last 1 week Items", PeriodLastWeek, QDate(2026, 11, 30), QDate(2026, 12, 6)},
+        {"Last 1 month Items", PeriodLastMonth, QDate(2026, 11, 1), QDate(2026, 11, 30)},
+        {"Last 1 Year Items", PeriodLastYear, QDate(2025, 1, 1), QDate(2025, 12, 31)},
+    };
+    CVelmoraDuplicateInformationDlg4 runPage(nullptr);
+    const auto passes = [&runPage](QDate day, QTime time) {
+        return runPage.IsDateInRanges(COleDateTime(day.year(), day.month(), day.day(), time.hour(),
+                                                   time.minute(), time.second()));
+    };
+    Click(m_page->m_chkDateRange);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.period == PeriodAllTime) {
+            Click(m_page->m_radManualPeriod);
+            AddRange(row.first, row.last);
+        } else {
+            Click(m_page->m_radPredefinedPeriod);
+            m_page->m_cmbPeriod->setCurrentIndex(row.period);
+        }
+        Click(m_page->m_btnNext);
+        ASSERT_EQ(theApp.m_arrDateRanges.size(), 1);
+        EXPECT_TRUE(passes(row.last, QTime(10, 0, 0)));
+        EXPECT_TRUE(passes(row.last, QTime(23, 59, 59)));
+        EXPECT_TRUE(passes(row.first, QTime(0, 0, 0)));
+        EXPECT_TRUE(passes(row.first, QTime(14, 0, 0)));
+        EXPECT_FALSE(passes(row.first.addDays(-1), QTime(23, 59, 59)));
+        EXPECT_FALSE(passes(row.last.addDays(1), QTime(0, 0, 0)));
+        m_page->m_pChooseActionDlg->OnClickedBack();
+    }
 }
 
 TEST_F(SearchOptionPageTest, RemoveTakesTheMarkedRowAndItsRange) {

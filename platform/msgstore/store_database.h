@@ -105,8 +105,8 @@ public:
 
 private:
     class ScopedStatement;
-    static std::unique_ptr<StoreDatabase> openLocked(const QString& path,
-                                                     std::shared_ptr<StoreFileLock> lock);
+    static std::unique_ptr<StoreDatabase> openFile(const QString& path, const QString& file);
+    void proveSound();
     void configureConnection();
     void readStoreHeader();
     void commitWhileInPlace(SqliteTransaction& transaction);

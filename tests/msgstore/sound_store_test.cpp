@@ -192,7 +192,7 @@ TEST_F(SoundStoreTest, AStoreThatSqliteReadsAsSoundOpensWithEveryItem) {
         {
             auto session = newSession();
             CMessageStore store(openStore(*session, c.file));
-            ASSERT_TRUE(store.m_lpDispatch);
+            EXPECT_TRUE(store.m_lpDispatch);
             session->EndSession();
         }
         EXPECT_EQ(IntegrityCheckOf(c.file), QStringLiteral("ok"));

@@ -202,29 +202,46 @@ TEST_F(SoundStoreTest, AStoreThatSqliteReadsAsSoundOpensWithEveryItem) {
     }
 }
 
-// In a folder that cannot be written, a -wal without its -shm cannot be read: the store is
-// refused with that reason, not as damaged, and stays as it was. Read by an ordinary user,
-// for whom the folder's permissions hold.
-TEST_F(SoundStoreTest, ALogThatCannotBeReadHereIsNamedNotCalledDamage) {
-    const QString file = sampleStore(QStringLiteral("read-only"));
-    leaveChangesInLog(file, "UPDATE store SET display_name = 'Changed'");
-    ASSERT_TRUE(QFile::remove(file + QStringLiteral("-shm")));
-    const QString folder = QFileInfo(file).path();
-    const QByteArray bytes = contentOf(file);
-    const QByteArray log = contentOf(file + QStringLiteral("-wal"));
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
-                                      QFileDevice::ReadOther | QFileDevice::ExeOther);
-    const QString refusal = InChildWithoutRoot(folder, [&] { return refusalOf(file); });
-    QFile::setPermissions(folder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(refusal, QStringLiteral("Cannot open the store \"%1\". The store's recent changes "
-                                      "in \"%1-wal\" cannot be read: their index \"%1-shm\" "
-                                      "cannot be made in a folder that cannot be written.")
-                           .arg(file));
-    EXPECT_EQ(contentOf(file), bytes);
-    EXPECT_EQ(contentOf(file + QStringLiteral("-wal")), log);
-    EXPECT_EQ(beside(file),
-              (QStringList{QStringLiteral("store.pst"), QStringLiteral("store.pst-wal")}));
+// In a folder that cannot be written, a -wal without its -shm cannot be read, and a journal
+// left by a writer that died cannot be played back: the store is refused with that reason,
+// not as damaged, and every file in the folder stays as it was. Read by an ordinary user, for
+// whom the folder's permissions hold.
+TEST_F(SoundStoreTest, AStoreThatCannotBeReadHereSaysWhyNotDamage) {
+    const QString logWithoutIndex = sampleStore(QStringLiteral("log without index"));
+    leaveChangesInLog(logWithoutIndex, "UPDATE store SET display_name = 'Changed'");
+    ASSERT_TRUE(QFile::remove(logWithoutIndex + QStringLiteral("-shm")));
+    const QString journal = sampleStore(QStringLiteral("journal"));
+    dieHalfwayInRollbackMode(journal);
+
+    const struct {
+        const char* name;
+        QString file;
+        QString reason;
+    } cases[] = {{"a -wal without its -shm", logWithoutIndex,
+                  QStringLiteral("The store's recent changes in \"%1-wal\" cannot be read: their "
+                                 "index \"%1-shm\" cannot be made in a folder that cannot be "
+                                 "written.")
+                      .arg(logWithoutIndex)},
+                 {"a journal left by a writer that died", journal, kStoreUnfinishedChange}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QFileInfo(c.file).path();
+        const auto contents = [&] {
+            QStringList all;
+            for (const QString& name : beside(c.file))
+                all << name << QString::fromLatin1(contentOf(QDir(folder).filePath(name)).toHex());
+            return all;
+        };
+        const QStringList before = contents();
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::ExeOther);
+        const QString refusal = InChildWithoutRoot(folder, [&] { return refusalOf(c.file); });
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+        EXPECT_EQ(refusal,
+                  QStringLiteral("Cannot open the store \"%1\". %2").arg(c.file, c.reason));
+        EXPECT_TRUE(contents() == before);
+    }
 }
 
 // A store reached through a link, in a folder that cannot be written, with changes still in

@@ -232,12 +232,13 @@ bool keepsPartBeside(const QString& file) {
     return QFileInfo(sideFile(file, 0)).size() > 0 || QFileInfo(sideFile(file, 2)).size() > 0;
 }
 
-// Reads a file that may not be written. SQLite may take the file as it is (immutable), which
-// makes nothing beside it, only when no log or journal holds a part of it; otherwise it reads
-// them too, and any -shm it makes meanwhile is removed with the lock.
+// Reads a file that may not be written, as SQLite reads any file: with its log or journal,
+// and with its locks; what it makes beside the file is removed with the lock. Only where
+// nothing can be made beside the file, and no log or journal lies there, is the file taken as
+// it is (immutable): SQLite could not read it otherwise, and no log can appear there.
 QString readOnlyName(const QString& file) {
-    return SqliteConnection::fileUri(file,
-                                     keepsPartBeside(file) ? "mode=ro" : "mode=ro&immutable=1");
+    const bool asItIs = !keepsPartBeside(file) && !StoreFileLock::canMakeFilesBeside(file);
+    return SqliteConnection::fileUri(file, asItIs ? "mode=ro&immutable=1" : "mode=ro");
 }
 
 // The changes in a -wal are read through its shared index, the -shm; in a folder that cannot

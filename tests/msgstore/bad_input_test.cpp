@@ -162,14 +162,6 @@ void flipBitsInBodyPages(const QString& path) {
     ASSERT_NE(queryText(path, "PRAGMA integrity_check"), QLatin1StringView("ok"));
 }
 
-LONG itemsBelow(const CStoreFolder& folder) {
-    LONG items = itemCount(folder);
-    CFolderCollection children(folder.GetSubFolderCollection());
-    for (LONG i = 1; i <= children.GetCount(); ++i)
-        items += itemsBelow(CStoreFolder(children.FindFolder(VARIANT::fromI4(i))));
-    return items;
-}
-
 class BadInputTest : public StoreServiceTest {
 protected:
     // Each case lives in a folder of its own, so "nothing new beside it" can be checked.
@@ -470,7 +462,7 @@ TEST_F(BadInputTest, StoreThatCannotBeWrittenOpensReadOnly) {
             CMessageStore store(openStore(*session, file));
             if (!store.m_lpDispatch)
                 return QStringLiteral("not opened");
-            if (const LONG items = itemsBelow(CStoreFolder(store.GetTopFolder())); items != 50)
+            if (const LONG items = ItemsBelow(CStoreFolder(store.GetTopFolder())); items != 50)
                 return QStringLiteral("read %1 items").arg(items);
             auto database = StoreDatabase::open(file);
             if (!database->readOnly())

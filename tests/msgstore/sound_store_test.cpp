@@ -193,6 +193,9 @@ TEST_F(SoundStoreTest, AStoreThatSqliteReadsAsSoundOpensWithEveryItem) {
             auto session = newSession();
             CMessageStore store(openStore(*session, c.file));
             EXPECT_TRUE(store.m_lpDispatch);
+            if (store.m_lpDispatch) {
+                EXPECT_EQ(ItemsBelow(CStoreFolder(store.GetTopFolder())), c.items);
+            }
             session->EndSession();
         }
         EXPECT_EQ(IntegrityCheckOf(c.file), QStringLiteral("ok"));
@@ -263,8 +266,7 @@ TEST_F(SoundStoreTest, AReadOnlyStoreReachedThroughALinkIsReadWithItsLog) {
         if (!store.m_lpDispatch)
             return QStringLiteral("not opened");
         CStoreFolder top(store.GetTopFolder());
-        const LONG items = itemCount(top) + itemCount(subFolder(top, QStringLiteral("Inbox")));
-        return QStringLiteral("%1, %2 items").arg(top.GetName()).arg(items);
+        return QStringLiteral("%1, %2 items").arg(top.GetName()).arg(ItemsBelow(top));
     });
     QFile::setPermissions(folder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

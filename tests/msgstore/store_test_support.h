@@ -63,6 +63,15 @@ inline QStringList subjectsIn(const CStoreFolder& folder) {
     return subjects;
 }
 
+// The items of a folder and of every folder below it.
+inline LONG ItemsBelow(const CStoreFolder& folder) {
+    LONG items = itemCount(folder);
+    CFolderCollection children(folder.GetSubFolderCollection());
+    for (LONG i = 1; i <= children.GetCount(); ++i)
+        items += ItemsBelow(CStoreFolder(children.FindFolder(VARIANT::fromI4(i))));
+    return items;
+}
+
 // Runs `check` in a child process and hands back what it returns ("" when all is well). When
 // the tests run as root the child first becomes an ordinary user, for whom file permissions
 // hold; the folders on the way are opened for it.

@@ -8,9 +8,9 @@
 //       sender name, receiver name, sending time, body and attachment count,
 //   (c) the same walk straight on the SQLite C API (the floor);
 // (b) and (c) run on the large store three times each, alternately, and the best of each
-// counts. It prints items per second for (b) and (c), the ratio (b)/(c) of their times, the ratios
-// of the open time to the read time and to the integrity check's time, and the peak memory of
-// each walk.
+// counts. It prints items per second for (b) and (c), the ratio (b)/(c) of their times, the ratio
+// of the open time to the integrity check's time (opening is that check, so this is the target)
+// and, for reference, to the read time, and the peak memory of each walk.
 
 #include "engine/store/store_objects.h"
 #include "platform/com/apartment.h"
@@ -302,12 +302,11 @@ int main(int argc, char** argv) {
     std::printf("    sequential read of the file (%.0f MB, best of 5): %.3f s in 1 MiB blocks, "
                 "%.3f s in 4 KiB blocks (SQLite's page size)\n",
                 QFileInfo(large).size() / 1e6, readLarge, readLargeByPage);
-    std::printf("    verification ratio open/read: %.2f (target <= 4); against the read by "
-                "page: %.2f\n",
-                openLarge / readLarge, openLarge / readLargeByPage);
     std::printf("    SQLite's integrity check alone (median of 5): %.3f s; ratio open/check: %.2f "
                 "(target <= 1.5)\n",
                 checkLarge, openLarge / checkLarge);
+    std::printf("    for reference, ratio open/read: %.2f; against the read by page: %.2f\n",
+                openLarge / readLarge, openLarge / readLargeByPage);
     std::printf("(b) wrapper walk 200k: %lld items in %.2f s = %.0f items/s\n",
                 static_cast<long long>(wrapLarge.items), wrapLarge.seconds,
                 wrapLarge.items / wrapLarge.seconds);

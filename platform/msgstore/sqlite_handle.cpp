@@ -14,6 +14,9 @@ constexpr qint64 kMinimumInstructions = 100'000'000;
 
 // Busy and read-only answers have the store's own words; others keep SQLite's message.
 std::optional<QLatin1StringView> storeWordsFor(int resultCode) {
+    // A rollback journal left by a writer that died, which a reader cannot play back.
+    if (resultCode == SQLITE_READONLY_ROLLBACK)
+        return kStoreUnfinishedChange;
     switch (resultCode & 0xff) {
     case SQLITE_BUSY:
         return kStoreInUse;

@@ -44,12 +44,9 @@ std::optional<QString> checkHeader(const QByteArray& header, qint64 fileSize) {
     quint32 pageSize = qFromBigEndian<quint16>(bytes + 16);
     if (pageSize == 1)
         pageSize = 65536;
-    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || fileSize % pageSize != 0)
-        return damaged;
-    const quint32 pageCount = qFromBigEndian<quint32>(bytes + 28);
-    const bool countValid =
-        qFromBigEndian<quint32>(bytes + 24) == qFromBigEndian<quint32>(bytes + 92);
-    if (countValid && qint64(pageCount) * pageSize > fileSize)
+    // The file's size is left to SQLite: pages of the file may still sit in its -wal (a
+    // checkpoint cut short by a kill or a full disk), and SQLite reads them from there.
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
         return damaged;
     return std::nullopt;
 }
@@ -72,25 +69,13 @@ bool renameWithoutReplacing(const QString& from, const QString& to) {
 
 constexpr QLatin1StringView kScratchPrefix(".vt-store-");
 constexpr QLatin1StringView kScratchSuffix(".tmp");
-// What SQLite keeps beside a database file: its rollback journal, or its log and shared index.
-constexpr const char* kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 // A scratch file nobody holds that is older than this is stale even if a process of the
 // number in its name runs: that number has been given to another process since.
 constexpr std::chrono::minutes kScratchAgeLimit{1};
 
 void removeWithCompanions(const QString& path) {
-    for (const char* suffix : kCompanionSuffixes)
-        QFile::remove(path + QLatin1StringView(suffix));
+    StoreFileLock::removeSideFiles(path);
     QFile::remove(path);
-}
-
-// A -wal, -shm or journal at a path where no file stands belongs to no store (a run was killed
-// while it wrote a file that was deleted since); SQLite would take it for a new file's own.
-void removeOrphanedCompanions(const QString& path) {
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-        return;
-    for (const char* suffix : kCompanionSuffixes)
-        QFile::remove(path + QLatin1StringView(suffix));
 }
 
 bool processRuns(qint64 pid) {
@@ -231,12 +216,47 @@ QString refusal(const QString& path, const QString& reason) {
     return QStringLiteral("Cannot open the store \"%1\". %2").arg(path, reason);
 }
 
-// Reads a file that may not be written: nothing is made beside it. Without a write-ahead log
-// left beside the file, SQLite may take the file as it is (immutable); with one, it reads the
-// log too.
-QString readOnlyName(const QString& path) {
-    const bool logged = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
-    return SqliteConnection::fileUri(path, logged ? "mode=ro" : "mode=ro&immutable=1");
+// The file a path reaches, links followed, or the path itself when it reaches none.
+QString fileReachedBy(const QString& path) {
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return file.isEmpty() ? path : file;
+}
+
+QString sideFile(const QString& file, std::size_t index) {
+    return file + QLatin1StringView(kSideFileSuffixes[index]);
+}
+
+// A write-ahead log or a rollback journal beside the file holds part of what SQLite reads as
+// the store (an empty one holds nothing).
+bool keepsPartBeside(const QString& file) {
+    return QFileInfo(sideFile(file, 0)).size() > 0 || QFileInfo(sideFile(file, 2)).size() > 0;
+}
+
+// Reads a file that may not be written, as SQLite reads any file: with its log or journal,
+// and with its locks; what it makes beside the file is removed with the lock. Only where
+// nothing can be made beside the file, and no log or journal lies there, is the file taken as
+// it is (immutable): SQLite could not read it otherwise, and no log can appear there.
+QString readOnlyName(const QString& file) {
+    const bool asItIs = !keepsPartBeside(file) && !StoreFileLock::canMakeFilesBeside(file);
+    return SqliteConnection::fileUri(file, asItIs ? "mode=ro&immutable=1" : "mode=ro");
+}
+
+// The changes in a -wal are read through its shared index, the -shm; in a folder that cannot
+// be written a missing one cannot be made, and SQLite cannot read the store.
+std::optional<QString> logUnreadableHere(const QString& file) {
+    const QString wal = sideFile(file, 0);
+    const QString shm = sideFile(file, 1);
+    if (QFileInfo(wal).size() == 0 || QFileInfo::exists(shm) ||
+        StoreFileLock::canMakeFilesBeside(file))
+        return std::nullopt;
+    return QStringLiteral("The store's recent changes in \"%1\" cannot be read: their index "
+                          "\"%2\" cannot be made in a folder that cannot be written.")
+        .arg(wal, shm);
+}
+
+// What SQLite reads as the store: the file and its log.
+qint64 storeBytes(const QString& file) {
+    return QFileInfo(file).size() + QFileInfo(sideFile(file, 0)).size();
 }
 
 constexpr int kReadOnlyFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
@@ -248,46 +268,61 @@ constexpr qint64 kInstructionsPerByte = 1;
 } // namespace
 
 std::unique_ptr<StoreDatabase> StoreDatabase::open(const QString& path) {
-    if (const auto reason = checkStoreFile(path))
-        throw StoreError(refusal(path, *reason));
-    auto lock = StoreFileLock::acquire(path);
-    if (!lock)
-        throw StoreError(refusal(path, kStoreInUse));
-    return openLocked(path, std::move(lock));
+    return openFile(path, fileReachedBy(path));
 }
 
-// The first opening in this process proves the file whole on a connection that only reads,
-// so a refused file is neither written nor given a -wal or -shm; later openings trust it.
-std::unique_ptr<StoreDatabase> StoreDatabase::openLocked(const QString& path,
-                                                         std::shared_ptr<StoreFileLock> lock) {
-    const bool readOnly = !lock->writable();
-    if (!lock->verified()) {
-        auto reader =
-            std::make_unique<StoreDatabase>(Key{}, path, readOnlyName(path), kReadOnlyFlags, lock);
-        reader->m_connection.limitStatements(QFileInfo(path).size() * kInstructionsPerByte);
-        try {
-            if (!IsSoundStore(reader->m_connection))
-                throw StoreError(kStoreDamaged);
-        } catch (const StoreError& error) {
-            const bool busy = error.message() == kStoreInUse;
-            throw StoreError(refusal(path, busy ? kStoreInUse : kStoreDamaged));
-        }
-        lock->markVerified();
-        if (readOnly) {
-            reader->configureConnection();
-            reader->readStoreHeader();
-            return reader;
-        }
+// `file` is what `path` reached when the store was asked for: the checks, the lock and SQLite
+// all use that one file, while messages name the path the user gave.
+std::unique_ptr<StoreDatabase> StoreDatabase::openFile(const QString& path, const QString& file) {
+    if (const auto reason = checkStoreFile(file))
+        throw StoreError(refusal(path, *reason));
+    std::shared_ptr<StoreFileLock> lock;
+    try {
+        lock = StoreFileLock::acquire(file);
+    } catch (const StoreError& error) {
+        throw StoreError(
+            QStringLiteral("Cannot open the store \"%1\": %2").arg(path, error.message()));
     }
-    auto store = std::make_unique<StoreDatabase>(Key{}, path, readOnly ? readOnlyName(path) : path,
+    if (!lock)
+        throw StoreError(refusal(path, kStoreInUse));
+    const bool readOnly = !lock->writable();
+    if (readOnly && !lock->verified())
+        if (const auto reason = logUnreadableHere(file))
+            throw StoreError(refusal(path, *reason));
+    auto store = std::make_unique<StoreDatabase>(Key{}, path, readOnly ? readOnlyName(file) : file,
                                                  readOnly ? kReadOnlyFlags : kReadWriteFlags,
                                                  std::move(lock));
-    store->m_connection.limitStatements(QFileInfo(path).size() * kInstructionsPerByte);
+    store->m_connection.limitStatements(storeBytes(file) * kInstructionsPerByte);
+    if (!store->m_lock->verified()) {
+        store->proveSound();
+        store->m_lock->markVerified();
+    }
     store->configureConnection();
     store->readStoreHeader();
     if (!readOnly)
         store->m_lock->noteSideFiles();
     return store;
+}
+
+// The first opening in this process proves the file whole, as SQLite reads it: with the pages
+// still in its -wal, and with a journal that a writer left played back; later openings trust
+// it. Until it has proved whole, closing the connection checkpoints nothing into the file, so
+// a refused file keeps every byte it had.
+void StoreDatabase::proveSound() {
+    sqlite3* handle = m_connection.handle();
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    try {
+        if (!IsSoundStore(m_connection))
+            throw StoreError(kStoreDamaged);
+        if (FoldersNestedTooDeep(m_connection))
+            throw StoreError(kStoreTooDeep);
+    } catch (const StoreError& error) {
+        const QString& reason = error.message();
+        const bool noDamage =
+            reason == kStoreInUse || reason == kStoreUnfinishedChange || reason == kStoreTooDeep;
+        throw StoreError(refusal(m_path, noDamage ? reason : QString(kStoreDamaged)));
+    }
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 }
 
 std::unique_ptr<StoreDatabase>
@@ -301,9 +336,12 @@ StoreDatabase::create(const QString& path, const QString& displayName, bool with
         throw StoreError(
             QStringLiteral("Cannot create the store \"%1\": its folder does not exist.").arg(path));
 
+    // The file is made in the folder the path names now, whatever links lead there later.
+    const QDir folder(target.dir().canonicalPath());
+    const QString file = folder.filePath(target.fileName());
     // Build the file under a temporary name beside the target, then move it into place,
     // so a store file is either complete or absent.
-    ScratchFile scratch(target.dir());
+    ScratchFile scratch(folder);
     if (scratch.path().isEmpty())
         throw StoreError(QStringLiteral("Cannot create the store \"%1\": %2")
                              .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
@@ -336,11 +374,14 @@ StoreDatabase::create(const QString& path, const QString& displayName, bool with
         draft.m_connection.execute("PRAGMA journal_mode = WAL");
     }
     scratch.release();
-    removeOrphanedCompanions(path);
-    if (!renameWithoutReplacing(scratch.path(), path))
+    // A -wal, -shm or journal where no file stands belongs to no store (a run was killed while
+    // it wrote a file that was deleted since); SQLite would take it for the new file's own.
+    if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
+        StoreFileLock::removeSideFiles(file);
+    if (!renameWithoutReplacing(scratch.path(), file))
         throw StoreError(QStringLiteral("Cannot create the store \"%1\": %2")
                              .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    return open(path);
+    return openFile(path, file);
 }
 
 void StoreDatabase::configureConnection() {

@@ -1,7 +1,9 @@
 #pragma once
 // One store file: a SQLite database with its own application id and schema version. This is
 // the only code that knows the schema; the automation objects and the store builders work
-// through it. Opening never changes a file it refuses, and creating never replaces one.
+// through it. Opening never changes a file it refuses (but for the journal of a writer that
+// died, which SQLite plays back before anything reads the file), and creating never replaces
+// one.
 //
 // An open store holds the file's lock (see StoreFileLock): another program finds it in use. A
 // file this program may only read opens read-only, and every change to it fails at once.
@@ -31,9 +33,13 @@ public:
     // Why the file at `path` cannot be opened as a store (read from its header bytes only,
     // so nothing is created or changed), or no value when it looks like one of ours.
     static std::optional<QString> checkStoreFile(const QString& path);
-    // Opens an existing store once it has proved whole (see IsSoundStore). Raises StoreError,
+    // Opens an existing store once it has proved whole as SQLite reads it, with its -wal, and
+    // with a journal that a writer left played back (see IsSoundStore). A path through links
+    // names the file it reaches then; messages keep the path as given. Raises StoreError,
     // leaving the file as it was and nothing beside it, for a missing path, a directory, an
-    // unreadable, foreign, damaged or newer file, and a file another program has open.
+    // unreadable, foreign, damaged or newer file, a file another program has open, a folder
+    // tree deeper than kDeepestFolderLevel, and a file whose -wal or journal cannot be read or
+    // played back here.
     static std::unique_ptr<StoreDatabase> open(const QString& path);
     // Creates a store at a path where nothing exists yet, holding its top folder and, when
     // asked, a "Deleted Items" folder, then whatever `fill` writes into it. The file appears
@@ -105,8 +111,8 @@ public:
 
 private:
     class ScopedStatement;
-    static std::unique_ptr<StoreDatabase> openLocked(const QString& path,
-                                                     std::shared_ptr<StoreFileLock> lock);
+    static std::unique_ptr<StoreDatabase> openFile(const QString& path, const QString& file);
+    void proveSound();
     void configureConnection();
     void readStoreHeader();
     void commitWhileInPlace(SqliteTransaction& transaction);

@@ -11,6 +11,13 @@ inline constexpr QLatin1StringView kStoreInUse("The store file is in use by anot
 inline constexpr QLatin1StringView kStoreReadOnly("The store file is read-only.");
 inline constexpr QLatin1StringView
     kStoreReplaced("The store file was replaced or removed by another program.");
+// Reasons that are no damage: the file is sound, but cannot be read here or by this program.
+inline constexpr QLatin1StringView
+    kStoreUnfinishedChange("The store file has an unfinished change that can only be undone "
+                           "where the file can be written.");
+inline constexpr QLatin1StringView kStoreTooDeep(
+    "The store's folders are nested more than 10,000 levels deep, deeper than this program can "
+    "show.");
 
 class StoreError : public std::runtime_error {
 public:

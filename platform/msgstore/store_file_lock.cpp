@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -23,9 +24,8 @@ constexpr off_t kSqliteLockStart = 0x40000000;
 constexpr off_t kSqliteLockLength = 512;
 constexpr off_t kStoreLockByte = kSqliteLockStart + kSqliteLockLength;
 
-constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 // What SQLite keeps beside a file in WAL mode while it has the file open.
-constexpr const char* kLogSuffixes[] = {"-wal", "-shm"};
+constexpr auto kLogSuffixes = std::span(kSideFileSuffixes).first<kLogSideFiles>();
 
 struct flock lockRange(short type, off_t start, off_t length) {
     struct flock range {};
@@ -36,11 +36,11 @@ struct flock lockRange(short type, off_t start, off_t length) {
     return range;
 }
 
-// One bit per companion suffix that exists beside the file.
+// One bit per side file that exists beside the file.
 unsigned presentCompanions(const QString& path) {
     unsigned present = 0;
-    for (std::size_t i = 0; i < std::size(kCompanionSuffixes); ++i)
-        if (QFileInfo::exists(path + QLatin1StringView(kCompanionSuffixes[i])))
+    for (std::size_t i = 0; i < kSideFileSuffixes.size(); ++i)
+        if (QFileInfo::exists(path + QLatin1StringView(kSideFileSuffixes[i])))
             present |= 1u << i;
     return present;
 }
@@ -89,10 +89,7 @@ StoreFileLock::~StoreFileLock() {
 
 std::shared_ptr<StoreFileLock> StoreFileLock::acquire(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
-    const auto failed = [&] {
-        return StoreError(QStringLiteral("Cannot open the store \"%1\": %2")
-                              .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    };
+    const auto failed = [] { return StoreError(QString::fromLocal8Bit(std::strerror(errno))); };
     struct stat info {};
     if (::stat(name.constData(), &info) != 0)
         throw failed();
@@ -129,9 +126,7 @@ std::shared_ptr<StoreFileLock> StoreFileLock::acquire(const QString& path) {
     }
     // SQLite writes its -wal and -shm beside the file, so a folder that cannot be written
     // makes the store read-only as well.
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const bool writable =
-        fileWritable && ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+    const bool writable = fileWritable && canMakeFilesBeside(path);
     auto lock =
         std::make_shared<StoreFileLock>(Key{}, path, fd, writable, info.st_dev, info.st_ino);
     registry()[key] = lock;
@@ -156,6 +151,16 @@ void StoreFileLock::letGoOfFilesMovedFrom(const QString& path, const FileKey& ke
         if (FileKey{lock->m_device, lock->m_inode} != key &&
             QFileInfo(lock->m_path).absoluteFilePath() == absolute)
             lock->letGoOfPath();
+}
+
+void StoreFileLock::removeSideFiles(const QString& path) {
+    for (const char* suffix : kSideFileSuffixes)
+        QFile::remove(path + QLatin1StringView(suffix));
+}
+
+bool StoreFileLock::canMakeFilesBeside(const QString& path) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    return ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 std::shared_ptr<StoreFileLock> StoreFileLock::heldHere(const QString& path) {
@@ -192,9 +197,9 @@ QByteArray StoreFileLock::readStart(qsizetype size) const {
 
 void StoreFileLock::removeNewCompanions() const {
     const unsigned appeared = presentCompanions(m_path) & ~m_companionsBefore;
-    for (std::size_t i = 0; i < std::size(kCompanionSuffixes); ++i)
+    for (std::size_t i = 0; i < kSideFileSuffixes.size(); ++i)
         if ((appeared & (1u << i)) != 0)
-            QFile::remove(m_path + QLatin1StringView(kCompanionSuffixes[i]));
+            QFile::remove(m_path + QLatin1StringView(kSideFileSuffixes[i]));
 }
 
 bool StoreFileLock::stillAtPath() const {

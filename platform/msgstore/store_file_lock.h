@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -14,14 +15,25 @@
 #include <utility>
 #include <vector>
 
+// What SQLite keeps beside a database file, named after it: in WAL mode the write-ahead log
+// and its shared index (the first two), otherwise the rollback journal.
+inline constexpr std::array<const char*, 3> kSideFileSuffixes = {"-wal", "-shm", "-journal"};
+inline constexpr std::size_t kLogSideFiles = 2;
+
 class StoreFileLock : public std::enable_shared_from_this<StoreFileLock> {
 public:
     // The lock on the file at `path`, shared with every other holder in this process, or null
     // when another program has the file open (our lock, or SQLite's locks of some other
     // program). A file that cannot be written is locked for reading only: readers of such a
-    // file may share it, a writer may not join them. Raises StoreError when the file cannot be
-    // opened at all.
+    // file may share it, a writer may not join them. Raises StoreError with the system's
+    // reason when the file cannot be opened at all. `path` names the file itself, not a link
+    // to it: SQLite keeps the side files beside the file it reaches.
     static std::shared_ptr<StoreFileLock> acquire(const QString& path);
+
+    // Removes the side files beside the file at `path`, whatever they hold.
+    static void removeSideFiles(const QString& path);
+    // True when files can be made beside the file at `path`: SQLite makes its side files there.
+    static bool canMakeFilesBeside(const QString& path);
 
     // The lock of this process on the file at `path`, or null when it holds none.
     static std::shared_ptr<StoreFileLock> heldHere(const QString& path);
@@ -35,6 +47,8 @@ public:
     StoreFileLock& operator=(const StoreFileLock&) = delete;
     ~StoreFileLock();
 
+    // The file this lock holds, as acquire() was given it.
+    const QString& filePath() const { return m_path; }
     // False when the file or its folder cannot be written: the store opens read-only.
     bool writable() const { return m_writable; }
     // True once the file has passed its checks; later openers in this process trust it, since

@@ -59,7 +59,25 @@ bool foldersFormOneTree(SqliteConnection& connection) {
     return tree.step() && tree.integer(0) == 1 && !tree.isNull(0);
 }
 
+// Each folder of a tree is reached once, so the walk ends by itself; it stops one level past
+// the deepest allowed all the same.
+constexpr const char* kFolderDepthQuery = R"sql(
+WITH RECURSIVE reached(id, depth) AS (
+    SELECT root_folder_id, 0 FROM store WHERE id = 1
+    UNION ALL
+    SELECT folders.id, reached.depth + 1 FROM folders JOIN reached
+        ON folders.parent_id = reached.id WHERE reached.depth <= ?
+)
+SELECT max(depth) FROM reached
+)sql";
+
 } // namespace
+
+bool FoldersNestedTooDeep(SqliteConnection& connection) {
+    SqliteStatement depth(connection, kFolderDepthQuery);
+    depth.bind(1, kDeepestFolderLevel);
+    return depth.step() && depth.integer(0) > kDeepestFolderLevel;
+}
 
 bool IsSoundStore(SqliteConnection& connection) {
     // The full check, not the quick one: a folder's item list comes from an index, and only

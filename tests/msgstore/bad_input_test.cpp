@@ -162,49 +162,6 @@ void flipBitsInBodyPages(const QString& path) {
     ASSERT_NE(queryText(path, "PRAGMA integrity_check"), QLatin1StringView("ok"));
 }
 
-// Runs `check` in a child process and hands back what it returns ("" when all is well). When
-// the tests run as root the child first becomes an ordinary user, for whom file permissions
-// hold; the folders on the way are opened for it.
-QString inChildWithoutRoot(const QString& folder, const std::function<QString()>& check) {
-    if (::geteuid() == 0)
-        for (QString path = folder; path != QDir::tempPath() && path.size() > 1;
-             path = QFileInfo(path).path())
-            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOther);
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return QStringLiteral("no pipe");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        QString answer = QStringLiteral("cannot give up root");
-        if (::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0))
-            answer = check();
-        const QByteArray bytes = answer.toUtf8();
-        [[maybe_unused]] const ssize_t written =
-            ::write(channel[1], bytes.constData(), bytes.size());
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    QByteArray answer;
-    char buffer[256];
-    for (ssize_t got = 0; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        answer.append(buffer, got);
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status))
-        return QStringLiteral("the child crashed");
-    return QString::fromUtf8(answer);
-}
-
-LONG itemsBelow(const CStoreFolder& folder) {
-    LONG items = itemCount(folder);
-    CFolderCollection children(folder.GetSubFolderCollection());
-    for (LONG i = 1; i <= children.GetCount(); ++i)
-        items += itemsBelow(CStoreFolder(children.FindFolder(VARIANT::fromI4(i))));
-    return items;
-}
-
 class BadInputTest : public StoreServiceTest {
 protected:
     // Each case lives in a folder of its own, so "nothing new beside it" can be checked.
@@ -499,13 +456,13 @@ TEST_F(BadInputTest, StoreThatCannotBeWrittenOpensReadOnly) {
     for (const QString& file : {lockedFile, lockedFolder}) {
         SCOPED_TRACE(file.toStdString());
         const QByteArray bytes = contentOf(file);
-        const QString problem = inChildWithoutRoot(QFileInfo(file).path(), [&] {
+        const QString problem = InChildWithoutRoot(QFileInfo(file).path(), [&] {
             std::unique_ptr<CStoreSession> session;
             CreateStoreSession(session);
             CMessageStore store(openStore(*session, file));
             if (!store.m_lpDispatch)
                 return QStringLiteral("not opened");
-            if (const LONG items = itemsBelow(CStoreFolder(store.GetTopFolder())); items != 50)
+            if (const LONG items = ItemsBelow(CStoreFolder(store.GetTopFolder())); items != 50)
                 return QStringLiteral("read %1 items").arg(items);
             auto database = StoreDatabase::open(file);
             if (!database->readOnly())

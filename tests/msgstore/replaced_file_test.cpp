@@ -128,6 +128,23 @@ TEST_P(ReplacedFileTest, ClosingLeavesThePathAsTheOtherProgramLeftIt) {
     expectLeftAsTheOtherProgramLeftIt();
 }
 
+// Reached through a link, the store is the file the link points to: SQLite keeps the -wal and
+// -shm beside that file, and they go with it when another program replaces or removes it.
+TEST_P(ReplacedFileTest, AStoreReachedThroughALinkIsTheFileItPointsTo) {
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("links")));
+    const QString link = path(QStringLiteral("links/mail.pst"));
+    ASSERT_TRUE(QFile::link(file(), link));
+    {
+        auto store = StoreDatabase::open(link);
+        EXPECT_EQ(store->path(), link);
+        const std::vector<qint64> items = store->itemIds(inboxId(*store));
+        store->deleteItem(items[0]);
+        actAsOtherProgram();
+        EXPECT_EQ(failureOf([&] { store->deleteItem(items[1]); }), kStoreReplaced);
+    }
+    expectLeftAsTheOtherProgramLeftIt();
+}
+
 // Opened again while the first opening still holds the replaced file, the path gives the new
 // file as it is, not the new file with the old one's log applied to it.
 TEST_F(ReplacedFile, OpeningThePathAgainGivesTheNewFileAsItIs) {

@@ -87,9 +87,8 @@ QString CVelmoraDuplicateInformationDlg4::GetInternetHeader(CStoreItem& item) {
     return ReadInternetHeader(item);
 }
 
-bool CVelmoraDuplicateInformationDlg4::WasPlacedByThisRun(const CStoreItem& item) const {
-    return !m_placedItems.empty() &&
-           m_placedItems.Contains(ItemIdentity::FromEntryId(item.GetEntryId()));
+bool CVelmoraDuplicateInformationDlg4::WasPlacedByThisRun(const QString& strEntryId) const {
+    return !m_placedItems.empty() && m_placedItems.Contains(ItemIdentity::FromEntryId(strEntryId));
 }
 
 bool CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
@@ -118,17 +117,18 @@ bool CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
                 break;
             failures.StartItem(i);
             CStoreItem item(items.GetItemAt(VARIANT::fromUI4(i)));
+            const bool bInRange = theApp.m_arrDateRanges.isEmpty() ||
+                                  IsDateInRanges(COleDateTime(item.GetFilterDate()));
+            // Read once: it tells an item that this run put here, and names a first occurrence.
+            const QString strEntryId = bInRange ? item.GetEntryId() : QString();
             // An item outside the date ranges, or one that this run put here, is not looked at.
-            const bool bLookAt =
-                !WasPlacedByThisRun(item) && (theApp.m_arrDateRanges.isEmpty() ||
-                                              IsDateInRanges(COleDateTime(item.GetFilterDate())));
             // An item that could not be read is neither kept as a first occurrence nor acted
             // on: a key made of zero values could match an item that it does not repeat.
-            if (!bLookAt) {
+            if (!bInRange || WasPlacedByThisRun(strEntryId)) {
                 failures.CountItemIfFailed();
             } else {
                 const std::optional<DuplicateKey> key = MakeDuplicateKey(item);
-                const ItemIdentity identity = ItemIdentity::FromEntryId(item.GetEntryId());
+                const ItemIdentity identity = ItemIdentity::FromEntryId(strEntryId);
                 // An item without a key has nothing to compare and is left as it is.
                 if (!failures.CountItemIfFailed() && key) {
                     m_itLastKey = m_mapSeenKeys.find(*key);

@@ -105,8 +105,9 @@ private:
     void ReportAndLog(const QString& strLine);
     // After a folder's lines: the line of the items it could not process, when there are any.
     void ReportScanFailures(const CScanFailures& failures);
-    // An item that this run moved or copied into its folder (m_placedItems).
-    bool WasPlacedByThisRun(const CStoreItem& item) const;
+    // The item of entry id `strEntryId` is one that this run moved or copied into its folder
+    // (m_placedItems).
+    bool WasPlacedByThisRun(const QString& strEntryId) const;
     void ShowProgressPosAndCatchUpLater();
     void CatchUpProgressPos();
 

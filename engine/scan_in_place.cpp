@@ -34,9 +34,9 @@ CStoreFolder FindOrCreateTargetFolder(const CStoreFolder& folder) {
 }
 
 // Carries out the chosen action on a repeat. The target folder's commit is made once and may
-// throw, which ends the folder's scan. Gives the identity of the item that the action moved or
+// throw, which ends the folder's scan. Gives the entry id of the item that the action moved or
 // copied into a folder, if any.
-ItemIdentity ApplyDuplicateAction(const CStoreFolder& folder, const CStoreItem& item) {
+QString ApplyDuplicateAction(const CStoreFolder& folder, const CStoreItem& item) {
     switch (theApp.m_nAction) {
     case ActionDeletePermanently:
         item.Remove(VARIANT::fromInt(kRemovePermanently));
@@ -47,7 +47,7 @@ ItemIdentity ApplyDuplicateAction(const CStoreFolder& folder, const CStoreItem& 
         break;
     case ActionMoveToDeletedFolder:
         item.Remove(VARIANT::fromInt(kRemoveToDeletedItems));
-        return ItemIdentity::FromEntryId(item.GetEntryId());
+        return item.GetEntryId();
     case ActionPutFlag:
         item.SetFlagState(kFlagFollowUp);
         item.Commit();
@@ -56,13 +56,13 @@ ItemIdentity ApplyDuplicateAction(const CStoreFolder& folder, const CStoreItem& 
         const CStoreFolder target = FindOrCreateTargetFolder(folder);
         const CStoreItem copy(item.CopyIntoFolder(VARIANT::fromDispatch(target.m_lpDispatch)));
         target.Commit();
-        return ItemIdentity::FromEntryId(copy.GetEntryId());
+        return copy.GetEntryId();
     }
     case ActionMoveToSubFolder: {
         const CStoreFolder target = FindOrCreateTargetFolder(folder);
         const CStoreItem moved(item.MoveInto(target.m_lpDispatch));
         target.Commit();
-        return ItemIdentity::FromEntryId(moved.GetEntryId());
+        return moved.GetEntryId();
     }
     default: // no such action: nothing is changed, the repeat is still counted
         break;
@@ -88,7 +88,7 @@ QString CVelmoraDuplicateInformationDlg4::GetInternetHeader(CStoreItem& item) {
 }
 
 bool CVelmoraDuplicateInformationDlg4::WasPlacedByThisRun(const QString& strEntryId) const {
-    return !m_placedItems.empty() && m_placedItems.Contains(ItemIdentity::FromEntryId(strEntryId));
+    return !m_placedItems.empty() && m_placedItems.Contains(strEntryId);
 }
 
 bool CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
@@ -135,11 +135,11 @@ bool CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
                     if (m_itLastKey == m_mapSeenKeys.end()) {
                         m_mapSeenKeys.emplace(*key, static_cast<int>(i), identity);
                     } else if (!failures.CountItemIfListedBefore(m_itLastKey.value(), identity)) {
-                        const ItemIdentity placed = ApplyDuplicateAction(folder, item);
+                        const QString strPlacedId = ApplyDuplicateAction(folder, item);
                         ++nDuplicates;
                         // An action the store did not carry out placed nothing.
                         if (!failures.CountItemIfFailed())
-                            m_placedItems.Add(placed);
+                            m_placedItems.Add(strPlacedId);
                     }
                 }
             }

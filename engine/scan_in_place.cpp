@@ -129,8 +129,11 @@ bool CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
             } else {
                 const std::optional<DuplicateKey> key = MakeDuplicateKey(item);
                 const ItemIdentity identity = ItemIdentity::FromEntryId(strEntryId);
+                const bool bRead = !failures.CountItemIfFailed();
                 // An item without a key has nothing to compare and is left as it is.
-                if (!failures.CountItemIfFailed() && key) {
+                if (bRead && !key) {
+                    failures.CountKeylessItemIfListedBefore(strEntryId);
+                } else if (bRead) {
                     m_itLastKey = m_mapSeenKeys.find(*key);
                     if (m_itLastKey == m_mapSeenKeys.end()) {
                         m_mapSeenKeys.emplace(*key, static_cast<int>(i), identity);

@@ -49,12 +49,13 @@ private:
     std::uint32_t m_nDigest = 0;
 };
 
-// The items that a run has moved or copied into a folder of the store file in hand, so that
-// the folder's own scan passes them by: a repeat moved there is not counted again, nor moved
-// onto itself. Each is kept by a 64-bit digest of its entry id: unlike an item identity, which
-// two of a million items share now and then, two entry ids meet there about once in 2^64
-// pairs, so no other item is passed by in its place.
-class CPlacedItems {
+// Items of a store told apart by their entry ids: those that a run has moved or copied into a
+// folder of the file in hand (so that the folder's own scan passes them by), or those without
+// a key that a folder's listing has given (so that a second listing of one is told). Each is
+// kept by a 64-bit digest of its entry id: unlike an item identity, which two of a million
+// items share now and then, two entry ids meet there about once in 2^64 pairs, so no other
+// item is taken for one of them.
+class CEntryIdSet {
 public:
     // An item without an entry id is not kept.
     void Add(const QString& strEntryId) {

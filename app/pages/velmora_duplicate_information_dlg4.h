@@ -133,7 +133,7 @@ public:
     CSeenKeyMap m_mapSeenKeys;
     // The items of the current store file that this run moved or copied into one of its
     // folders: the in-place scan of that folder passes them by.
-    CPlacedItems m_placedItems;
+    CEntryIdSet m_placedItems;
     // Set when a folder reported items it could not process: the run does not claim success.
     bool m_bItemsFailed = false;
     // Folders of the current store file that a folder walk could not take in: those that

@@ -1,5 +1,5 @@
-// The seen keys answer every lookup as a map of the key texts would, and the items a run placed
-// are told from all others by their entry ids.
+// The seen keys answer every lookup as a map of the key texts would, and a set of items by
+// entry id tells each from all others.
 
 #include "engine/seen_keys.h"
 #include "tests/common/qstring_printer.h"
@@ -69,13 +69,13 @@ std::pair<QString, QString> EntryIdsOfOneIdentity() {
     }
 }
 
-// An item that a run placed is told from every other item by its entry id: one whose item
-// identity happens to be equal is still looked at.
-TEST(PlacedItems, AreToldApartByTheirEntryIds) {
+// An item kept in the set (one that a run placed, say) is told from every other item by its
+// entry id: one whose item identity happens to be equal is not taken for it.
+TEST(EntryIdSet, TellsItemsApartByTheirEntryIds) {
     const auto [placedId, otherId] = EntryIdsOfOneIdentity();
     ASSERT_TRUE(ItemIdentity::FromEntryId(placedId).IsSameItem(ItemIdentity::FromEntryId(otherId)))
         << "the search is meant to find two entry ids of one identity";
-    CPlacedItems placed;
+    CEntryIdSet placed;
     placed.Add(placedId);
     EXPECT_TRUE(placed.Contains(placedId));
     EXPECT_FALSE(placed.Contains(otherId)) << otherId.toStdString();

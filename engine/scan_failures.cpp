@@ -62,6 +62,16 @@ bool CScanFailures::CountItemIfListedBefore(const FirstOccurrence& first,
     return true;
 }
 
+bool CScanFailures::CountKeylessItemIfListedBefore(const QString& strEntryId) {
+    if (!m_keylessItems.Contains(strEntryId)) {
+        m_keylessItems.Add(strEntryId);
+        return false;
+    }
+    RecordStoreFailure(kListedBeforeText);
+    CountItemIfFailed();
+    return true;
+}
+
 void CScanFailures::CountRaisedItems(const std::exception_ptr& failure, quint32 nCount) {
     RecordStoreFailure(DescribeFailure(failure));
     const quint32 nFirstLeft = m_nItemInHand == 0 ? 1 : m_nItemInHand;

@@ -5,14 +5,13 @@
 // raised failure left unvisited. Told from the store calls that failed on the worker thread
 // while the item was handled (store_failures.h).
 
+#include "engine/seen_keys.h"
 #include "platform/com/com_types.h"
 
 #include <QString>
 #include <QtGlobal>
 #include <exception>
 
-struct FirstOccurrence;
-class ItemIdentity;
 class CItemCollection;
 class CStoreFolder;
 
@@ -34,6 +33,10 @@ public:
     // A repeat that is the very item that holds the key's first occurrence, listed again, is
     // counted as not processed: it is no duplicate, and no action may touch it. True then.
     bool CountItemIfListedBefore(const FirstOccurrence& first, const ItemIdentity& identity);
+    // The same for an item without a key, which holds no first occurrence: a second listing
+    // of one that this folder's listing gave before is counted as not processed, so that it
+    // is not copied twice. True then.
+    bool CountKeylessItemIfListedBefore(const QString& strEntryId);
     // Counts the items of the folder's `nCount` that a raised failure left unprocessed: the
     // item in hand, unless it is counted already, and every later one; before the first item,
     // all of them. With the count not read yet (0), the one step in hand.
@@ -51,4 +54,6 @@ private:
     quint32 m_nItemInHand = 0; // 0 before the first item
     bool m_bItemCounted = false;
     int m_nItems = 0;
+    // The items without a key that the folder's listing has given so far.
+    CEntryIdSet m_keylessItems;
 };

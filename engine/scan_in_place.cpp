@@ -34,9 +34,9 @@ CStoreFolder FindOrCreateTargetFolder(const CStoreFolder& folder) {
 }
 
 // Carries out the chosen action on a repeat. The target folder's commit is made once and may
-// throw, which ends the folder's scan. Gives the identity of the item that the action moved or
+// throw, which ends the folder's scan. Gives the entry id of the item that the action moved or
 // copied into a folder, if any.
-ItemIdentity ApplyDuplicateAction(const CStoreFolder& folder, const CStoreItem& item) {
+QString ApplyDuplicateAction(const CStoreFolder& folder, const CStoreItem& item) {
     switch (theApp.m_nAction) {
     case ActionDeletePermanently:
         item.Remove(VARIANT::fromInt(kRemovePermanently));
@@ -47,7 +47,7 @@ ItemIdentity ApplyDuplicateAction(const CStoreFolder& folder, const CStoreItem& 
         break;
     case ActionMoveToDeletedFolder:
         item.Remove(VARIANT::fromInt(kRemoveToDeletedItems));
-        return ItemIdentity::FromEntryId(item.GetEntryId());
+        return item.GetEntryId();
     case ActionPutFlag:
         item.SetFlagState(kFlagFollowUp);
         item.Commit();
@@ -56,13 +56,13 @@ ItemIdentity ApplyDuplicateAction(const CStoreFolder& folder, const CStoreItem& 
         const CStoreFolder target = FindOrCreateTargetFolder(folder);
         const CStoreItem copy(item.CopyIntoFolder(VARIANT::fromDispatch(target.m_lpDispatch)));
         target.Commit();
-        return ItemIdentity::FromEntryId(copy.GetEntryId());
+        return copy.GetEntryId();
     }
     case ActionMoveToSubFolder: {
         const CStoreFolder target = FindOrCreateTargetFolder(folder);
         const CStoreItem moved(item.MoveInto(target.m_lpDispatch));
         target.Commit();
-        return ItemIdentity::FromEntryId(moved.GetEntryId());
+        return moved.GetEntryId();
     }
     default: // no such action: nothing is changed, the repeat is still counted
         break;
@@ -87,9 +87,8 @@ QString CVelmoraDuplicateInformationDlg4::GetInternetHeader(CStoreItem& item) {
     return ReadInternetHeader(item);
 }
 
-bool CVelmoraDuplicateInformationDlg4::WasPlacedByThisRun(const CStoreItem& item) const {
-    return !m_placedItems.empty() &&
-           m_placedItems.Contains(ItemIdentity::FromEntryId(item.GetEntryId()));
+bool CVelmoraDuplicateInformationDlg4::WasPlacedByThisRun(const QString& strEntryId) const {
+    return !m_placedItems.empty() && m_placedItems.Contains(strEntryId);
 }
 
 bool CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
@@ -118,28 +117,32 @@ bool CVelmoraDuplicateInformationDlg4::ScanFolderInPlace(CStoreFolder& folder) {
                 break;
             failures.StartItem(i);
             CStoreItem item(items.GetItemAt(VARIANT::fromUI4(i)));
+            const bool bInRange = theApp.m_arrDateRanges.isEmpty() ||
+                                  IsDateInRanges(COleDateTime(item.GetFilterDate()));
+            // Read once: it tells an item that this run put here, and names a first occurrence.
+            const QString strEntryId = bInRange ? item.GetEntryId() : QString();
             // An item outside the date ranges, or one that this run put here, is not looked at.
-            const bool bLookAt =
-                !WasPlacedByThisRun(item) && (theApp.m_arrDateRanges.isEmpty() ||
-                                              IsDateInRanges(COleDateTime(item.GetFilterDate())));
             // An item that could not be read is neither kept as a first occurrence nor acted
             // on: a key made of zero values could match an item that it does not repeat.
-            if (!bLookAt) {
+            if (!bInRange || WasPlacedByThisRun(strEntryId)) {
                 failures.CountItemIfFailed();
             } else {
                 const std::optional<DuplicateKey> key = MakeDuplicateKey(item);
-                const ItemIdentity identity = ItemIdentity::FromEntryId(item.GetEntryId());
+                const ItemIdentity identity = ItemIdentity::FromEntryId(strEntryId);
+                const bool bRead = !failures.CountItemIfFailed();
                 // An item without a key has nothing to compare and is left as it is.
-                if (!failures.CountItemIfFailed() && key) {
+                if (bRead && !key) {
+                    failures.CountKeylessItemIfListedBefore(strEntryId);
+                } else if (bRead) {
                     m_itLastKey = m_mapSeenKeys.find(*key);
                     if (m_itLastKey == m_mapSeenKeys.end()) {
                         m_mapSeenKeys.emplace(*key, static_cast<int>(i), identity);
                     } else if (!failures.CountItemIfListedBefore(m_itLastKey.value(), identity)) {
-                        const ItemIdentity placed = ApplyDuplicateAction(folder, item);
+                        const QString strPlacedId = ApplyDuplicateAction(folder, item);
                         ++nDuplicates;
                         // An action the store did not carry out placed nothing.
                         if (!failures.CountItemIfFailed())
-                            m_placedItems.Add(placed);
+                            m_placedItems.Add(strPlacedId);
                     }
                 }
             }

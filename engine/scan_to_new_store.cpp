@@ -121,10 +121,13 @@ bool CVelmoraDuplicateInformationDlg4::ScanFolderToNewPst(CStoreSession* pSource
             if (!bFilterDates || IsDateInRanges(COleDateTime(item.GetFilterDate()))) {
                 const QString strMessageClass = item.GetMessageClass();
                 const std::optional<DuplicateKey> key = MakeDuplicateKey(item);
-                const ItemIdentity identity = ItemIdentity::FromEntryId(item.GetEntryId());
+                const QString strEntryId = item.GetEntryId();
+                const ItemIdentity identity = ItemIdentity::FromEntryId(strEntryId);
                 // An item that could not be read is not copied: its copy would not be it. An
-                // item without a key has nothing to compare: it is copied and repeats nothing.
-                if (!failures.CountItemIfFailed()) {
+                // item without a key has nothing to compare: it is copied and repeats nothing,
+                // once however often the store lists it.
+                if (!failures.CountItemIfFailed() &&
+                    (key || !failures.CountKeylessItemIfListedBefore(strEntryId))) {
                     m_itLastKey = key ? m_mapSeenKeys.find(*key) : m_mapSeenKeys.end();
                     if (m_itLastKey == m_mapSeenKeys.end()) {
                         if (SaveCopy(item, strMessageClass, destinationItems))

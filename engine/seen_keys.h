@@ -46,30 +46,36 @@ public:
     }
 
 private:
-    friend class CPlacedItems;
-
     std::uint32_t m_nDigest = 0;
 };
 
-// The items that a run has moved or copied into a folder of the store file in hand, so that
-// the folder's own scan passes them by: a repeat moved there is not counted again, nor moved
-// onto itself. Two items whose identities collide are both passed by; the one that was not
-// placed is then left as it is, never changed by mistake.
-class CPlacedItems {
+// Items of a store told apart by their entry ids: those that a run has moved or copied into a
+// folder of the file in hand (so that the folder's own scan passes them by), or those without
+// a key that a folder's listing has given (so that a second listing of one is told). Each is
+// kept by a 64-bit digest of its entry id: unlike an item identity, which two of a million
+// items share now and then, two entry ids meet there about once in 2^64 pairs, so no other
+// item is taken for one of them.
+class CEntryIdSet {
 public:
-    // An item without an identity is not kept.
-    void Add(const ItemIdentity& identity) {
-        if (identity.m_nDigest != 0)
-            m_digests.insert(identity.m_nDigest);
+    // An item without an entry id is not kept.
+    void Add(const QString& strEntryId) {
+        if (!strEntryId.isEmpty())
+            m_digests.insert(Digest(strEntryId));
     }
-    bool Contains(const ItemIdentity& identity) const {
-        return identity.m_nDigest != 0 && m_digests.contains(identity.m_nDigest);
+    bool Contains(const QString& strEntryId) const {
+        return !strEntryId.isEmpty() && m_digests.contains(Digest(strEntryId));
     }
     bool empty() const { return m_digests.isEmpty(); }
     void clear() { m_digests.clear(); }
 
 private:
-    QSet<std::uint32_t> m_digests;
+    static_assert(sizeof(std::size_t) == sizeof(std::uint64_t), "a digest of 64 bits");
+    // A fixed seed: the digest must not change while a run keeps it.
+    static std::uint64_t Digest(const QString& strEntryId) {
+        return qHash(strEntryId, std::size_t{0});
+    }
+
+    QSet<std::uint64_t> m_digests;
 };
 
 // The first item seen with a key.

@@ -105,8 +105,9 @@ private:
     void ReportAndLog(const QString& strLine);
     // After a folder's lines: the line of the items it could not process, when there are any.
     void ReportScanFailures(const CScanFailures& failures);
-    // An item that this run moved or copied into its folder (m_placedItems).
-    bool WasPlacedByThisRun(const CStoreItem& item) const;
+    // The item of entry id `strEntryId` is one that this run moved or copied into its folder
+    // (m_placedItems).
+    bool WasPlacedByThisRun(const QString& strEntryId) const;
     void ShowProgressPosAndCatchUpLater();
     void CatchUpProgressPos();
 
@@ -132,7 +133,7 @@ public:
     CSeenKeyMap m_mapSeenKeys;
     // The items of the current store file that this run moved or copied into one of its
     // folders: the in-place scan of that folder passes them by.
-    CPlacedItems m_placedItems;
+    CEntryIdSet m_placedItems;
     // Set when a folder reported items it could not process: the run does not claim success.
     bool m_bItemsFailed = false;
     // Folders of the current store file that a folder walk could not take in: those that

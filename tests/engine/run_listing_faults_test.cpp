@@ -43,21 +43,35 @@ void LoadAndTickEveryFolder(const QString& path) {
 // The service answers the fourth fetch of the Inbox with its first item again. That listing
 // is the item that holds the key's first occurrence, not a duplicate of it: no action reaches
 // it, it is not copied twice, and it is counted as not processed. The real duplicate at the
-// second index is treated as usual.
+// second index is treated as usual. An item with nothing to compare (only "Internet header"
+// ticked, mail without transport headers) holds no first occurrence, and its second listing
+// is told all the same.
 TEST_F(RunListingFaultsTest, AnItemListedTwiceIsNeverItsOwnDuplicate) {
     const struct {
         const char* what;
         int nOutputMode;
+        bool bNothingToCompare;
         QStringList inboxAfter; // in the source (in place) or in the output (new store)
         QStringList savedLines;
+        int nDuplicates;
     } cases[] = {
-        {"in place", 2, {"a1", "b", "c"}, {}},
-        {"new store", 1, {"a1", "b"}, {"Saving email:  [1/4]", "Saving email:  [3/4]"}},
+        {"in place", 2, false, {"a1", "b", "c"}, {}, 1},
+        {"new store", 1, false, {"a1", "b"}, {"Saving email:  [1/4]", "Saving email:  [3/4]"}, 1},
+        {"in place, nothing to compare", 2, true, {"a1", "a2", "b", "c"}, {}, 0},
+        {"new store, nothing to compare",
+         1,
+         true,
+         {"a1", "a2", "b"},
+         {"Saving email:  [1/4]", "Saving email:  [2/4]", "Saving email:  [3/4]"},
+         0},
     };
     theApp.m_nAction = ActionDeletePermanently;
     int nCase = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        theApp.m_bCompareSubject = c.bNothingToCompare ? 0 : 1;
+        theApp.m_bCompareSenderEmail = c.bNothingToCompare ? 0 : 1;
+        theApp.m_bCompareInternetHeader = c.bNothingToCompare ? 1 : 0;
         const QString path =
             WriteStoreFile(QStringLiteral("case%1/mail.pst").arg(++nCase),
                            TwoFolderStore(QStringLiteral("Mail"),
@@ -83,7 +97,7 @@ TEST_F(RunListingFaultsTest, AnItemListedTwiceIsNeverItsOwnDuplicate) {
 
         ExpectEndWithErrors(
             QStringList{QStringLiteral("Total number of emails in folder: 4")} + c.savedLines +
-            QStringList{QStringLiteral("Number of duplicate items found: 1"),
+            QStringList{QStringLiteral("Number of duplicate items found: %1").arg(c.nDuplicates),
                         kNotProcessed +
                             QStringLiteral("1 (The store lists this item more than once.)")});
         const QString inboxOwner = c.nOutputMode == 2 ? path : out + QStringLiteral("mail.pst");

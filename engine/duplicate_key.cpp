@@ -56,11 +56,11 @@ std::optional<QString> BuildKeyText(const CStoreItem& item, const KeyCriteria& c
     bool bAnyValue = false;
     // Each value goes in after its length and a colon, so that where one value ends and the
     // next begins is part of the text: values that split differently never give one text.
-    const auto append = [&](const QString& value) {
+    const auto append = [&](const QString& value, bool bIsValue = true) {
         keyText += QString::number(value.size());
         keyText += QLatin1Char(':');
         keyText += value;
-        bAnyValue = bAnyValue || !value.isEmpty();
+        bAnyValue = bAnyValue || (bIsValue && !value.isEmpty());
     };
     if (criteria.IsSelected(KeyCriterion::CriterionText))
         append(item.GetText());
@@ -74,8 +74,13 @@ std::optional<QString> BuildKeyText(const CStoreItem& item, const KeyCriteria& c
         append(item.GetReceiverName());
     if (criteria.IsSelected(KeyCriterion::CriterionInternetHeader))
         append(ReadInternetHeader(item));
-    if (criteria.IsSelected(KeyCriterion::CriterionSendingDate))
-        append(SendingDateText(item.GetSendingTime()));
+    if (criteria.IsSelected(KeyCriterion::CriterionSendingDate)) {
+        // An item that was never sent (a contact, a task, a note) has the zero date. Its text
+        // stays in the key, but on its own it is nothing to compare: undated items are not
+        // one another's duplicates.
+        const DATE sendingTime = item.GetSendingTime();
+        append(SendingDateText(sendingTime), sendingTime != 0.0);
+    }
     if (criteria.IsSelected(KeyCriterion::CriterionAttachmentFiles))
         append(AttachmentCountText(item));
     if (!bAnyValue)

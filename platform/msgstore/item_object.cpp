@@ -26,34 +26,35 @@ template <typename T> T* targetOf(IDispatch* target) {
 std::span<const DispatchMember<ItemObject>> ItemObject::members() {
     using I = ItemObject;
     using R = ItemRecord;
+    using C = ItemColumn;
     constexpr WORD get = DISPATCH_PROPERTYGET;
     constexpr WORD put = DISPATCH_PROPERTYPUT;
     const ArgTypes date = argType(VT_DATE);
     const ArgTypes boolean = argType(VT_BOOL);
     static const std::vector<DispatchMember<ItemObject>> table{
         {kSubject, get, {}, &I::getText<&R::subject>},
-        {kSubject, put, {kText}, &I::setText<&R::subject>},
+        {kSubject, put, {kText}, &I::setText<&R::subject, C::Subject>},
         {kBody, get, {}, &I::getBody},
-        {kBody, put, {kText}, &I::setBody},
+        {kBody, put, {kText}, &I::setText<&R::body, C::Body>},
         {kMessageClass, get, {}, &I::getText<&R::messageClass>},
         {kSenderEmail, get, {}, &I::getText<&R::senderEmail>},
-        {kSenderEmail, put, {kText}, &I::setText<&R::senderEmail>},
+        {kSenderEmail, put, {kText}, &I::setText<&R::senderEmail, C::SenderEmail>},
         {kSenderName, get, {}, &I::getText<&R::senderName>},
-        {kSenderName, put, {kText}, &I::setText<&R::senderName>},
+        {kSenderName, put, {kText}, &I::setText<&R::senderName, C::SenderName>},
         {kReceiverNames, get, {}, &I::getText<&R::receiverNames>},
-        {kReceiverNames, put, {kText}, &I::setText<&R::receiverNames>},
+        {kReceiverNames, put, {kText}, &I::setText<&R::receiverNames, C::ReceiverNames>},
         {kReceivedTime, get, {}, &I::getDate<&R::receivedTime>},
-        {kReceivedTime, put, {date}, &I::setDate<&R::receivedTime>},
+        {kReceivedTime, put, {date}, &I::setDate<&R::receivedTime, C::ReceivedTime>},
         {kSentTime, get, {}, &I::getDate<&R::sentTime>},
-        {kSentTime, put, {date}, &I::setDate<&R::sentTime>},
+        {kSentTime, put, {date}, &I::setDate<&R::sentTime, C::SentTime>},
         {kExpiryTime, get, {}, &I::getDate<&R::expiryTime>},
-        {kExpiryTime, put, {date}, &I::setDate<&R::expiryTime>},
+        {kExpiryTime, put, {date}, &I::setDate<&R::expiryTime, C::ExpiryTime>},
         {kFlagState, get, {}, &I::getFlagState},
         {kFlagState, put, {argType(VT_I4)}, &I::setFlagState},
         {kUnread, get, {}, &I::getBool<&R::unread>},
-        {kUnread, put, {boolean}, &I::setBool<&R::unread>},
+        {kUnread, put, {boolean}, &I::setBool<&R::unread, C::Unread>},
         {kSent, get, {}, &I::getBool<&R::sent>},
-        {kSent, put, {boolean}, &I::setBool<&R::sent>},
+        {kSent, put, {boolean}, &I::setBool<&R::sent, C::Sent>},
         {kAttachments, get, {}, &I::attachments},
         {kMapiMessage, get, {}, &I::mapiMessage},
         {kEntryId, get, {}, &I::entryId},
@@ -71,7 +72,8 @@ ItemObject::ItemObject(StoreContextPtr store, qint64 itemId, qint64 folderId,
       m_values(std::move(summary)), m_attachmentCount(attachmentCount) {}
 
 ItemObject::ItemObject(StoreContextPtr store, qint64 folderId, const QString& messageClass)
-    : m_store(std::move(store)), m_folderId(folderId), m_values(ItemRecord{}), m_changed(true) {
+    : m_store(std::move(store)), m_folderId(folderId), m_values(ItemRecord{}),
+      m_changed(ItemColumns::all()) {
     m_values->messageClass = messageClass;
 }
 
@@ -101,20 +103,45 @@ const std::optional<QString>& ItemObject::headers() {
     return values().transportHeaders;
 }
 
-std::vector<AttachmentRecord> ItemObject::currentAttachments() {
+StoredItemValues ItemObject::storedValues() {
+    StoreDatabase& store = database();
+    if (m_changed == ItemColumns::all())
+        return m_stored;
+    StoredItemValues values = store.readStoredValues(m_itemId);
+    for (int column = 0; column < kItemColumnCount; ++column) {
+        const auto at = static_cast<ItemColumn>(column);
+        if (m_changed.has(at))
+            values.at(at) = m_stored.at(at);
+    }
+    return values;
+}
+
+std::vector<StoredAttachment> ItemObject::currentAttachments() {
     StoreDatabase& store = database();
     if (m_pendingAttachments)
         return *m_pendingAttachments;
-    return isSaved() ? store.readAttachments(m_itemId) : std::vector<AttachmentRecord>{};
+    if (!isSaved() || m_attachmentCount == 0)
+        return {};
+    return store.readStoredAttachments(m_itemId);
+}
+
+// A copy keeps a value as stored while a caller sets again what the copy already shows (a
+// caller that carries states over itself): only a different value replaces it.
+template <auto Field, typename T> void ItemObject::put(ItemColumn column, T value) {
+    auto& field = values().*Field;
+    if (m_stored.at(column) && field == value)
+        return;
+    field = std::move(value);
+    m_stored.at(column).reset();
+    m_changed.add(column);
 }
 
 template <auto Field> VARIANT ItemObject::getText(const CallArgs&) {
     return VARIANT::fromBstr(values().*Field);
 }
 
-template <auto Field> VARIANT ItemObject::setText(const CallArgs& args) {
-    values().*Field = args.text(0);
-    markChanged();
+template <auto Field, ItemColumn Column> VARIANT ItemObject::setText(const CallArgs& args) {
+    put<Field>(Column, args.text(0));
     return {};
 }
 
@@ -122,9 +149,8 @@ template <auto Field> VARIANT ItemObject::getDate(const CallArgs&) {
     return VARIANT::fromDate(values().*Field);
 }
 
-template <auto Field> VARIANT ItemObject::setDate(const CallArgs& args) {
-    values().*Field = args.at(0).date();
-    markChanged();
+template <auto Field, ItemColumn Column> VARIANT ItemObject::setDate(const CallArgs& args) {
+    put<Field>(Column, args.at(0).date());
     return {};
 }
 
@@ -132,9 +158,8 @@ template <auto Field> VARIANT ItemObject::getBool(const CallArgs&) {
     return VARIANT::fromBool(values().*Field);
 }
 
-template <auto Field> VARIANT ItemObject::setBool(const CallArgs& args) {
-    values().*Field = args.at(0).boolVal() != VARIANT_FALSE;
-    markChanged();
+template <auto Field, ItemColumn Column> VARIANT ItemObject::setBool(const CallArgs& args) {
+    put<Field>(Column, args.at(0).boolVal() != VARIANT_FALSE);
     return {};
 }
 
@@ -142,19 +167,12 @@ VARIANT ItemObject::getBody(const CallArgs&) {
     return VARIANT::fromBstr(body());
 }
 
-VARIANT ItemObject::setBody(const CallArgs& args) {
-    values().body = args.text(0);
-    markChanged();
-    return {};
-}
-
 VARIANT ItemObject::getFlagState(const CallArgs&) {
     return VARIANT::fromI4(values().flagState);
 }
 
 VARIANT ItemObject::setFlagState(const CallArgs& args) {
-    values().flagState = args.at(0).lVal();
-    markChanged();
+    put<&ItemRecord::flagState>(ItemColumn::FlagState, args.at(0).lVal());
     return {};
 }
 
@@ -190,23 +208,27 @@ VARIANT ItemObject::copyInto(const CallArgs& args) {
         throw StoreError(QStringLiteral("No target was given for the copy."));
     if (auto* folder = targetOf<FolderObject>(target)) {
         const ItemRecord copy = values();
-        const auto attachments = currentAttachments();
-        folder->store()->database().insertItem(folder->folderId(), copy, attachments);
+        folder->store()->database().insertItem(folder->folderId(), copy, storedValues(),
+                                               currentAttachments());
         return {};
     }
     if (auto* item = targetOf<ItemObject>(target)) {
-        if (item != this)
-            item->takeCopyOf(values(), currentAttachments());
+        if (item != this) {
+            ItemRecord copy = values();
+            item->takeCopyOf(std::move(copy), storedValues(), currentAttachments());
+        }
         return {};
     }
     throw StoreError(QStringLiteral("An item can be copied only into a folder or an item."));
 }
 
-void ItemObject::takeCopyOf(ItemRecord values, std::vector<AttachmentRecord> attachments) {
+void ItemObject::takeCopyOf(ItemRecord values, StoredItemValues stored,
+                            std::vector<StoredAttachment> attachments) {
     database();
     m_values = std::move(values);
+    m_stored = std::move(stored);
     m_pendingAttachments = std::move(attachments);
-    markChanged();
+    m_changed = ItemColumns::all();
 }
 
 // Within one store the move is a single update, so the item is never lost or doubled.
@@ -226,8 +248,9 @@ VARIANT ItemObject::moveInto(const CallArgs& args) {
         return VARIANT::fromDispatch(this);
     }
     StoreDatabase& targetStore = folder->store()->database();
+    const ItemRecord copy = values();
     const qint64 copyId =
-        targetStore.insertItem(folder->folderId(), values(), currentAttachments());
+        targetStore.insertItem(folder->folderId(), copy, storedValues(), currentAttachments());
     try {
         store.deleteItem(m_itemId);
     } catch (const StoreError&) {
@@ -266,17 +289,19 @@ VARIANT ItemObject::remove(const CallArgs& args) {
 
 VARIANT ItemObject::commit(const CallArgs&) {
     StoreDatabase& store = database();
-    if (!m_changed && !m_pendingAttachments)
+    if (m_changed.none() && !m_pendingAttachments)
         return {};
     const ItemRecord& record = values();
     if (isSaved())
-        store.updateItem(m_itemId, record, m_pendingAttachments ? &*m_pendingAttachments : nullptr);
+        store.updateItem(m_itemId, record, m_changed, m_stored,
+                         m_pendingAttachments ? &*m_pendingAttachments : nullptr);
     else
-        m_itemId = store.insertItem(m_folderId, record,
-                                    m_pendingAttachments.value_or(std::vector<AttachmentRecord>{}));
+        m_itemId = store.insertItem(m_folderId, record, m_stored,
+                                    m_pendingAttachments.value_or(std::vector<StoredAttachment>{}));
     if (m_pendingAttachments)
         m_attachmentCount = static_cast<int>(m_pendingAttachments->size());
-    m_changed = false;
+    m_changed = ItemColumns();
+    m_stored = StoredItemValues();
     m_pendingAttachments.reset();
     return {};
 }

@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <sqlite3.h>
+#include <utility>
 
 namespace {
 
@@ -135,6 +136,12 @@ SqliteStatement& SqliteStatement::bind(int index, double value) {
     return *this;
 }
 
+SqliteStatement& SqliteStatement::bind(int index, const SqliteValue& value) {
+    if (sqlite3_bind_value(m_statement, index, value.get()) != SQLITE_OK)
+        m_connection.raise(QStringLiteral("Cannot bind a value"));
+    return *this;
+}
+
 bool SqliteStatement::step() {
     if (sqlite3_stmt_busy(m_statement) == 0)
         m_connection.startStatement();
@@ -185,6 +192,43 @@ double SqliteStatement::real(int column) const {
 
 bool SqliteStatement::isNull(int column) const {
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+SqliteValue SqliteStatement::value(int column) const {
+    return SqliteValue(sqlite3_column_value(m_statement, column));
+}
+
+namespace {
+
+sqlite3_value* duplicate(const sqlite3_value* value) {
+    sqlite3_value* copy = sqlite3_value_dup(value);
+    if (copy == nullptr)
+        throw StoreError(QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
+    return copy;
+}
+
+} // namespace
+
+SqliteValue::SqliteValue(const sqlite3_value* value) : m_value(duplicate(value)) {}
+
+SqliteValue::SqliteValue(const SqliteValue& other) : m_value(duplicate(other.m_value)) {}
+
+SqliteValue& SqliteValue::operator=(const SqliteValue& other) {
+    if (this != &other)
+        *this = SqliteValue(other);
+    return *this;
+}
+
+SqliteValue::SqliteValue(SqliteValue&& other) noexcept
+    : m_value(std::exchange(other.m_value, nullptr)) {}
+
+SqliteValue& SqliteValue::operator=(SqliteValue&& other) noexcept {
+    std::swap(m_value, other.m_value);
+    return *this;
+}
+
+SqliteValue::~SqliteValue() {
+    sqlite3_value_free(m_value);
 }
 
 SqliteTransaction::SqliteTransaction(SqliteConnection& connection) : m_connection(connection) {

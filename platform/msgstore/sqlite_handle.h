@@ -16,6 +16,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 class SqliteConnection {
 public:
@@ -49,6 +50,22 @@ private:
     qint64 m_stepsLeft = 0;
 };
 
+// One value as SQLite holds it, its type and bytes included, kept apart from the statement
+// that read it: a text that is not valid UTF-8 stays those bytes, a BLOB stays a BLOB.
+class SqliteValue {
+public:
+    explicit SqliteValue(const sqlite3_value* value);
+    SqliteValue(const SqliteValue& other);
+    SqliteValue& operator=(const SqliteValue& other);
+    SqliteValue(SqliteValue&& other) noexcept;
+    SqliteValue& operator=(SqliteValue&& other) noexcept;
+    ~SqliteValue();
+    const sqlite3_value* get() const { return m_value; }
+
+private:
+    sqlite3_value* m_value = nullptr;
+};
+
 class SqliteStatement {
 public:
     SqliteStatement(SqliteConnection& connection, const char* sql);
@@ -64,6 +81,7 @@ public:
     SqliteStatement& bind(int index, int value) { return bind(index, qint64{value}); }
     SqliteStatement& bind(int index, bool value) { return bind(index, qint64{value ? 1 : 0}); }
     SqliteStatement& bind(int index, double value);
+    SqliteStatement& bind(int index, const SqliteValue& value);
 
     // Steps once: true while a row is ready. The statement resets itself when done.
     bool step();
@@ -77,6 +95,7 @@ public:
     qint64 integer(int column) const;
     double real(int column) const;
     bool isNull(int column) const;
+    SqliteValue value(int column) const;
 
 private:
     SqliteConnection& m_connection;

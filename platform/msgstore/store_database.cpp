@@ -593,65 +593,169 @@ std::vector<AttachmentRecord> StoreDatabase::readAttachments(qint64 id) {
     return attachments;
 }
 
+StoredItemValues StoreDatabase::readStoredValues(qint64 id) {
+    auto query = statement("SELECT message_class, subject, sender_email, sender_name, "
+                           "receiver_names, sent_time, received_time, expiry_time, flag_state, "
+                           "unread, sent, body, transport_headers FROM items WHERE id = ?");
+    query->bind(1, id);
+    if (!query->step())
+        throw StoreError(QStringLiteral("The item no longer exists."));
+    StoredItemValues values;
+    for (int column = 0; column < kItemColumnCount; ++column)
+        values.at(static_cast<ItemColumn>(column)) = query->value(column);
+    return values;
+}
+
+std::vector<StoredAttachment> StoreDatabase::readStoredAttachments(qint64 id) {
+    auto query = statement("SELECT name, data FROM attachments WHERE item_id = ? ORDER BY id");
+    query->bind(1, id);
+    std::vector<StoredAttachment> attachments;
+    while (query->step())
+        attachments.push_back({query->value(0), query->value(1)});
+    return attachments;
+}
+
 namespace {
 
-// The item columns in the order both the insert and the update bind them.
-void bindItemValues(SqliteStatement& statement, const ItemRecord& item) {
-    statement.bind(1, item.messageClass)
-        .bind(2, item.subject)
-        .bind(3, item.senderEmail)
-        .bind(4, item.senderName)
-        .bind(5, item.receiverNames)
-        .bind(6, item.sentTime)
-        .bind(7, item.receivedTime)
-        .bind(8, item.expiryTime)
-        .bind(9, qint64{item.flagState})
-        .bind(10, item.unread)
-        .bind(11, item.sent)
-        .bind(12, item.body)
-        .bind(13, item.transportHeaders);
+// In the order of ItemColumn.
+constexpr const char* kItemColumnNames[kItemColumnCount] = {
+    "message_class", "subject",       "sender_email",     "sender_name", "receiver_names",
+    "sent_time",     "received_time", "expiry_time",      "flag_state",  "unread",
+    "sent",          "body",          "transport_headers"};
+
+// One column's value: as stored where a copy carries it, else from the record.
+void bindItemColumn(SqliteStatement& statement, int index, const ItemRecord& item,
+                    const StoredItemValues& stored, ItemColumn column) {
+    if (const auto& value = stored.at(column)) {
+        statement.bind(index, *value);
+        return;
+    }
+    switch (column) {
+    case ItemColumn::MessageClass:
+        statement.bind(index, item.messageClass);
+        break;
+    case ItemColumn::Subject:
+        statement.bind(index, item.subject);
+        break;
+    case ItemColumn::SenderEmail:
+        statement.bind(index, item.senderEmail);
+        break;
+    case ItemColumn::SenderName:
+        statement.bind(index, item.senderName);
+        break;
+    case ItemColumn::ReceiverNames:
+        statement.bind(index, item.receiverNames);
+        break;
+    case ItemColumn::SentTime:
+        statement.bind(index, item.sentTime);
+        break;
+    case ItemColumn::ReceivedTime:
+        statement.bind(index, item.receivedTime);
+        break;
+    case ItemColumn::ExpiryTime:
+        statement.bind(index, item.expiryTime);
+        break;
+    case ItemColumn::FlagState:
+        statement.bind(index, qint64{item.flagState});
+        break;
+    case ItemColumn::Unread:
+        statement.bind(index, item.unread);
+        break;
+    case ItemColumn::Sent:
+        statement.bind(index, item.sent);
+        break;
+    case ItemColumn::Body:
+        statement.bind(index, item.body);
+        break;
+    case ItemColumn::TransportHeaders:
+        statement.bind(index, item.transportHeaders);
+        break;
+    }
 }
 
 } // namespace
+
+StoreDatabase::ScopedStatement StoreDatabase::itemUpdate(ItemColumns columns) {
+    auto& cached = m_itemUpdates[columns.bits()];
+    if (!cached) {
+        QByteArray sql("UPDATE items SET ");
+        for (int column = 0; column < kItemColumnCount; ++column) {
+            if (!columns.has(static_cast<ItemColumn>(column)))
+                continue;
+            if (!sql.endsWith(' '))
+                sql += ", ";
+            sql += kItemColumnNames[column];
+            sql += " = ?";
+        }
+        sql += " WHERE id = ?";
+        cached = std::make_unique<SqliteStatement>(m_connection, sql.constData());
+    }
+    return ScopedStatement(*cached);
+}
+
+template <typename Attachments>
+void StoreDatabase::insertAttachments(qint64 itemId, const Attachments& attachments) {
+    auto attach = statement("INSERT INTO attachments (item_id, name, data) VALUES (?, ?, ?)");
+    for (const auto& attachment : attachments)
+        attach->bind(1, itemId).bind(2, attachment.name).bind(3, attachment.data).run();
+}
+
+qint64 StoreDatabase::insertItemRow(qint64 folderId, const ItemRecord& item,
+                                    const StoredItemValues& stored) {
+    auto insert = statement(
+        "INSERT INTO items (message_class, subject, sender_email, sender_name, "
+        "receiver_names, sent_time, received_time, expiry_time, flag_state, unread, sent, "
+        "body, transport_headers, folder_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?)");
+    for (int column = 0; column < kItemColumnCount; ++column)
+        bindItemColumn(*insert, column + 1, item, stored, static_cast<ItemColumn>(column));
+    insert->bind(kItemColumnCount + 1, folderId).run();
+    return sqlite3_last_insert_rowid(m_connection.handle());
+}
 
 qint64 StoreDatabase::insertItem(qint64 folderId, const ItemRecord& item,
                                  const std::vector<AttachmentRecord>& attachments) {
     qint64 id = 0;
     runInTransaction([&] {
-        auto insert = statement(
-            "INSERT INTO items (message_class, subject, sender_email, sender_name, "
-            "receiver_names, sent_time, received_time, expiry_time, flag_state, unread, sent, "
-            "body, transport_headers, folder_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-            "?)");
-        bindItemValues(*insert, item);
-        insert->bind(14, folderId).run();
-        id = sqlite3_last_insert_rowid(m_connection.handle());
-        auto attach = statement("INSERT INTO attachments (item_id, name, data) VALUES (?, ?, ?)");
-        for (const AttachmentRecord& attachment : attachments) {
-            attach->bind(1, id).bind(2, attachment.name).bind(3, attachment.data).run();
-        }
+        id = insertItemRow(folderId, item, StoredItemValues());
+        insertAttachments(id, attachments);
     });
     return id;
 }
 
-void StoreDatabase::updateItem(qint64 id, const ItemRecord& item,
-                               const std::vector<AttachmentRecord>* attachments) {
+qint64 StoreDatabase::insertItem(qint64 folderId, const ItemRecord& item,
+                                 const StoredItemValues& stored,
+                                 const std::vector<StoredAttachment>& attachments) {
+    qint64 id = 0;
     runInTransaction([&] {
-        auto update = statement(
-            "UPDATE items SET message_class = ?, subject = ?, sender_email = ?, sender_name = ?, "
-            "receiver_names = ?, sent_time = ?, received_time = ?, expiry_time = ?, "
-            "flag_state = ?, unread = ?, sent = ?, body = ?, transport_headers = ? WHERE id = ?");
-        bindItemValues(*update, item);
-        update->bind(14, id).run();
-        if (sqlite3_changes(m_connection.handle()) == 0)
-            throw StoreError(QStringLiteral("The item no longer exists."));
+        id = insertItemRow(folderId, item, stored);
+        insertAttachments(id, attachments);
+    });
+    return id;
+}
+
+void StoreDatabase::updateItem(qint64 id, const ItemRecord& item, ItemColumns columns,
+                               const StoredItemValues& stored,
+                               const std::vector<StoredAttachment>* attachments) {
+    runInTransaction([&] {
+        if (columns.none()) {
+            if (!itemFolder(id))
+                throw StoreError(QStringLiteral("The item no longer exists."));
+        } else {
+            auto update = itemUpdate(columns);
+            int index = 0;
+            for (int column = 0; column < kItemColumnCount; ++column)
+                if (columns.has(static_cast<ItemColumn>(column)))
+                    bindItemColumn(*update, ++index, item, stored, static_cast<ItemColumn>(column));
+            update->bind(index + 1, id).run();
+            if (sqlite3_changes(m_connection.handle()) == 0)
+                throw StoreError(QStringLiteral("The item no longer exists."));
+        }
         if (attachments == nullptr)
             return;
         auto drop = statement("DELETE FROM attachments WHERE item_id = ?");
         drop->bind(1, id).run();
-        auto attach = statement("INSERT INTO attachments (item_id, name, data) VALUES (?, ?, ?)");
-        for (const AttachmentRecord& attachment : *attachments)
-            attach->bind(1, id).bind(2, attachment.name).bind(3, attachment.data).run();
+        insertAttachments(id, *attachments);
     });
 }
 

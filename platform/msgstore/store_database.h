@@ -9,6 +9,7 @@
 #include "platform/msgstore/folder_index.h"
 #include "platform/msgstore/sqlite_handle.h"
 #include "platform/msgstore/store_records.h"
+#include "platform/msgstore/stored_item.h"
 
 #include <chrono>
 #include <functional>
@@ -79,12 +80,21 @@ public:
     std::optional<qint64> itemFolder(qint64 id);
     int attachmentCount(qint64 id);
     std::vector<AttachmentRecord> readAttachments(qint64 id);
+    // The item's values and attachments as the file holds them, for a copy that carries them
+    // exactly (see StoredItemValues); raises when the item is gone.
+    StoredItemValues readStoredValues(qint64 id);
+    std::vector<StoredAttachment> readStoredAttachments(qint64 id);
 
     qint64 insertItem(qint64 folderId, const ItemRecord& item,
                       const std::vector<AttachmentRecord>& attachments);
-    // Writes every value; replaces the attachments when `attachments` is given.
-    void updateItem(qint64 id, const ItemRecord& item,
-                    const std::vector<AttachmentRecord>* attachments);
+    // A copy: the columns `stored` holds are written as stored, the others from `item`.
+    qint64 insertItem(qint64 folderId, const ItemRecord& item, const StoredItemValues& stored,
+                      const std::vector<StoredAttachment>& attachments);
+    // Writes these columns, as stored where `stored` holds them and from `item` otherwise, and
+    // leaves every other column as it is; replaces the attachments when they are given.
+    void updateItem(qint64 id, const ItemRecord& item, ItemColumns columns,
+                    const StoredItemValues& stored,
+                    const std::vector<StoredAttachment>* attachments);
     void moveItem(qint64 id, qint64 folderId);
     void deleteItem(qint64 id);
 
@@ -112,6 +122,11 @@ private:
     void commitWhileInPlace(SqliteTransaction& transaction);
     static int onBusy(void* store, int attempts);
     ScopedStatement statement(const char* sql);
+    // UPDATE of exactly these item columns.
+    ScopedStatement itemUpdate(ItemColumns columns);
+    template <typename Attachments>
+    void insertAttachments(qint64 itemId, const Attachments& attachments);
+    qint64 insertItemRow(qint64 folderId, const ItemRecord& item, const StoredItemValues& stored);
     // The folder tree in memory, read anew when another connection has changed the file.
     FolderIndex& folderIndex();
     qint64 dataVersion();
@@ -124,6 +139,7 @@ private:
     std::shared_ptr<StoreFileLock> m_lock;
     SqliteConnection m_connection;
     std::map<const char*, std::unique_ptr<SqliteStatement>> m_statements;
+    std::map<unsigned long, std::unique_ptr<SqliteStatement>> m_itemUpdates;
     qint64 m_rootFolderId = 0;
     std::unique_ptr<FolderIndex> m_folderIndex;
     qint64 m_folderIndexVersion = 0;

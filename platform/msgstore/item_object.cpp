@@ -67,9 +67,11 @@ std::span<const DispatchMember<ItemObject>> ItemObject::members() {
 }
 
 ItemObject::ItemObject(StoreContextPtr store, qint64 itemId, qint64 folderId,
-                       std::optional<ItemRecord> summary, std::optional<int> attachmentCount)
+                       std::optional<ItemRecord> summary, std::optional<int> attachmentCount,
+                       StoredItemValues stored)
     : m_store(std::move(store)), m_itemId(itemId), m_folderId(folderId),
-      m_values(std::move(summary)), m_attachmentCount(attachmentCount) {}
+      m_values(std::move(summary)), m_attachmentCount(attachmentCount),
+      m_stored(std::move(stored)) {}
 
 ItemObject::ItemObject(StoreContextPtr store, qint64 folderId, const QString& messageClass)
     : m_store(std::move(store)), m_folderId(folderId), m_values(ItemRecord{}),
@@ -87,7 +89,7 @@ ItemRecord& ItemObject::values() {
     StoreDatabase& store = database();
     if (!m_values) {
         int attachmentCount = 0;
-        m_values = store.readItem(m_itemId, nullptr, &attachmentCount);
+        m_values = store.readItem(m_itemId, nullptr, &attachmentCount, &m_stored);
         if (!m_values)
             throw itemGone();
         m_attachmentCount = attachmentCount;
@@ -103,19 +105,6 @@ const std::optional<QString>& ItemObject::headers() {
     return values().transportHeaders;
 }
 
-StoredItemValues ItemObject::storedValues() {
-    StoreDatabase& store = database();
-    if (m_changed == ItemColumns::all())
-        return m_stored;
-    StoredItemValues values = store.readStoredValues(m_itemId);
-    for (int column = 0; column < kItemColumnCount; ++column) {
-        const auto at = static_cast<ItemColumn>(column);
-        if (m_changed.has(at))
-            values.at(at) = m_stored.at(at);
-    }
-    return values;
-}
-
 std::vector<StoredAttachment> ItemObject::currentAttachments() {
     StoreDatabase& store = database();
     if (m_pendingAttachments)
@@ -125,13 +114,8 @@ std::vector<StoredAttachment> ItemObject::currentAttachments() {
     return store.readStoredAttachments(m_itemId);
 }
 
-// A copy keeps a value as stored while a caller sets again what the copy already shows (a
-// caller that carries states over itself): only a different value replaces it.
 template <auto Field, typename T> void ItemObject::put(ItemColumn column, T value) {
-    auto& field = values().*Field;
-    if (m_stored.at(column) && field == value)
-        return;
-    field = std::move(value);
+    values().*Field = std::move(value);
     m_stored.at(column).reset();
     m_changed.add(column);
 }
@@ -158,8 +142,12 @@ template <auto Field> VARIANT ItemObject::getBool(const CallArgs&) {
     return VARIANT::fromBool(values().*Field);
 }
 
+// A state set to what the item already shows keeps the stored value that says so (another
+// program's 5 for true): a copy whose caller carries the states over itself stays exact.
 template <auto Field, ItemColumn Column> VARIANT ItemObject::setBool(const CallArgs& args) {
-    put<Field>(Column, args.at(0).boolVal() != VARIANT_FALSE);
+    const bool state = args.at(0).boolVal() != VARIANT_FALSE;
+    if (values().*Field != state || !m_stored.at(Column))
+        put<Field>(Column, state);
     return {};
 }
 
@@ -208,14 +196,14 @@ VARIANT ItemObject::copyInto(const CallArgs& args) {
         throw StoreError(QStringLiteral("No target was given for the copy."));
     if (auto* folder = targetOf<FolderObject>(target)) {
         const ItemRecord copy = values();
-        folder->store()->database().insertItem(folder->folderId(), copy, storedValues(),
+        folder->store()->database().insertItem(folder->folderId(), copy, m_stored,
                                                currentAttachments());
         return {};
     }
     if (auto* item = targetOf<ItemObject>(target)) {
         if (item != this) {
             ItemRecord copy = values();
-            item->takeCopyOf(std::move(copy), storedValues(), currentAttachments());
+            item->takeCopyOf(std::move(copy), m_stored, currentAttachments());
         }
         return {};
     }
@@ -250,7 +238,7 @@ VARIANT ItemObject::moveInto(const CallArgs& args) {
     StoreDatabase& targetStore = folder->store()->database();
     const ItemRecord copy = values();
     const qint64 copyId =
-        targetStore.insertItem(folder->folderId(), copy, storedValues(), currentAttachments());
+        targetStore.insertItem(folder->folderId(), copy, m_stored, currentAttachments());
     try {
         store.deleteItem(m_itemId);
     } catch (const StoreError&) {
@@ -301,7 +289,6 @@ VARIANT ItemObject::commit(const CallArgs&) {
     if (m_pendingAttachments)
         m_attachmentCount = static_cast<int>(m_pendingAttachments->size());
     m_changed = ItemColumns();
-    m_stored = StoredItemValues();
     m_pendingAttachments.reset();
     return {};
 }

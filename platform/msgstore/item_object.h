@@ -38,11 +38,11 @@ public:
     static constexpr LONG kRemovePermanently = 2;
     static std::span<const DispatchMember<ItemObject>> members();
 
-    // A saved item, with its values and its number of attachments when the caller has already
-    // read them.
+    // A saved item, with its values (and those the record does not hold exactly) and its number
+    // of attachments when the caller has already read them.
     ItemObject(StoreContextPtr store, qint64 itemId, qint64 folderId,
                std::optional<ItemRecord> summary = std::nullopt,
-               std::optional<int> attachmentCount = std::nullopt);
+               std::optional<int> attachmentCount = std::nullopt, StoredItemValues stored = {});
     // A new, unsaved item of a class in a folder.
     ItemObject(StoreContextPtr store, qint64 folderId, const QString& messageClass);
 
@@ -70,8 +70,6 @@ private:
     ItemRecord& values();
     const QString& body();
     const std::optional<QString>& headers();
-    // The values a copy of this item carries as stored: the saved ones it has not changed.
-    StoredItemValues storedValues();
     std::vector<StoredAttachment> currentAttachments();
     // Sets a value, to be written at Commit.
     template <auto Field, typename T> void put(ItemColumn column, T value);
@@ -85,8 +83,10 @@ private:
     bool m_removed = false;
     std::optional<ItemRecord> m_values;
     std::optional<int> m_attachmentCount; // as saved
-    // The columns Commit writes, and those of them that a copy carries as stored.
+    // The columns Commit writes.
     ItemColumns m_changed;
+    // The values that m_values does not hold exactly, as stored: read with the item or carried
+    // by a copy. Written as they are, and carried on by copies of this item.
     StoredItemValues m_stored;
     std::optional<std::vector<StoredAttachment>> m_pendingAttachments;
 };

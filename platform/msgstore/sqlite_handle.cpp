@@ -68,6 +68,8 @@ int SqliteConnection::onProgress(void* connection) {
 }
 
 SqliteConnection::~SqliteConnection() {
+    for (const auto& [sql, statement] : m_prepared)
+        sqlite3_finalize(statement);
     sqlite3_close_v2(m_db);
 }
 
@@ -81,6 +83,27 @@ void SqliteConnection::execute(const char* sql) {
             throw StoreError(*words);
         throw StoreError(message);
     }
+}
+
+void SqliteConnection::executePrepared(const char* sql) {
+    sqlite3_stmt*& statement = m_prepared[sql];
+    if (statement == nullptr &&
+        sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        m_prepared.erase(sql);
+        execute(sql); // raises as it would
+        return;
+    }
+    startStatement();
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+        sqlite3_reset(statement);
+        return;
+    }
+    const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_reset(statement);
+    if (const auto words = storeWordsFor(rc))
+        throw StoreError(*words);
+    throw StoreError(message);
 }
 
 void SqliteConnection::raise(const QString& what) const {
@@ -194,6 +217,15 @@ bool SqliteStatement::isNull(int column) const {
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
+int SqliteStatement::type(int column) const {
+    return sqlite3_column_type(m_statement, column);
+}
+
+QByteArrayView SqliteStatement::textBytes(int column) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return QByteArrayView(data, sqlite3_column_bytes(m_statement, column));
+}
+
 SqliteValue SqliteStatement::value(int column) const {
     return SqliteValue(sqlite3_column_value(m_statement, column));
 }
@@ -232,7 +264,7 @@ SqliteValue::~SqliteValue() {
 }
 
 SqliteTransaction::SqliteTransaction(SqliteConnection& connection) : m_connection(connection) {
-    m_connection.execute("BEGIN IMMEDIATE");
+    m_connection.executePrepared("BEGIN IMMEDIATE");
 }
 
 SqliteTransaction::~SqliteTransaction() {
@@ -246,6 +278,6 @@ void SqliteTransaction::rollback() {
 }
 
 void SqliteTransaction::commit() {
-    m_connection.execute("COMMIT");
+    m_connection.executePrepared("COMMIT");
     m_open = false;
 }

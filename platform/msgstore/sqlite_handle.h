@@ -11,7 +11,9 @@
 #include "platform/msgstore/store_error.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <map>
 #include <optional>
 
 struct sqlite3;
@@ -33,6 +35,9 @@ public:
     sqlite3* handle() const { return m_db; }
     // Runs statements without parameters (schema, pragmas).
     void execute(const char* sql);
+    // Runs one statement without parameters as execute does, prepared once for the connection:
+    // for those run with every change.
+    void executePrepared(const char* sql);
     [[noreturn]] void raise(const QString& what) const;
 
     // The instructions any one statement may run; the budget grows with the file, so no
@@ -46,6 +51,7 @@ private:
     static int onProgress(void* connection);
 
     sqlite3* m_db = nullptr;
+    std::map<const char*, sqlite3_stmt*> m_prepared;
     qint64 m_stepsPerStatement = 0;
     qint64 m_stepsLeft = 0;
 };
@@ -95,6 +101,10 @@ public:
     qint64 integer(int column) const;
     double real(int column) const;
     bool isNull(int column) const;
+    // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+    int type(int column) const;
+    // The value's bytes as a text, without conversion.
+    QByteArrayView textBytes(int column) const;
     SqliteValue value(int column) const;
 
 private:

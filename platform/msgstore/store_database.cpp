@@ -540,8 +540,42 @@ std::vector<qint64> StoreDatabase::itemIds(qint64 folderId) {
     return ids;
 }
 
-std::optional<ItemRecord> StoreDatabase::readItem(qint64 id, qint64* folderId,
-                                                  int* attachmentCount) {
+namespace {
+
+// A text that QString::fromUtf8 and toUtf8 give back byte for byte: valid UTF-8 that does not
+// start with a byte order mark (which fromUtf8 drops).
+bool isPlainUtf8(QByteArrayView bytes) {
+    return bytes.isValidUtf8() && !bytes.startsWith("\xEF\xBB\xBF");
+}
+
+// Whether the value in `column` of the row, read into an ItemRecord, is written back with the
+// same type and bytes.
+bool recordHoldsExactly(const SqliteStatement& row, int column, ItemColumn item) {
+    const int type = row.type(column);
+    switch (item) {
+    case ItemColumn::SentTime:
+    case ItemColumn::ReceivedTime:
+    case ItemColumn::ExpiryTime:
+        return type == SQLITE_FLOAT;
+    case ItemColumn::FlagState:
+        return type == SQLITE_INTEGER && row.integer(column) == LONG(row.integer(column));
+    case ItemColumn::Unread:
+    case ItemColumn::Sent:
+        return type == SQLITE_INTEGER && (row.integer(column) == 0 || row.integer(column) == 1);
+    case ItemColumn::TransportHeaders:
+        if (type == SQLITE_NULL)
+            return true;
+        break;
+    default:
+        break;
+    }
+    return type == SQLITE_TEXT && isPlainUtf8(row.textBytes(column));
+}
+
+} // namespace
+
+std::optional<ItemRecord> StoreDatabase::readItem(qint64 id, qint64* folderId, int* attachmentCount,
+                                                  StoredItemValues* stored) {
     auto query = statement(
         "SELECT message_class, subject, sender_email, sender_name, receiver_names, sent_time, "
         "received_time, expiry_time, flag_state, unread, sent, body, transport_headers, folder_id, "
@@ -549,6 +583,15 @@ std::optional<ItemRecord> StoreDatabase::readItem(qint64 id, qint64* folderId,
     query->bind(1, id);
     if (!query->step())
         return std::nullopt;
+    // Before the values are read as texts and numbers, which converts them in the statement.
+    // The columns are in the order of ItemColumn.
+    if (stored != nullptr) {
+        for (int column = 0; column < kItemColumnCount; ++column) {
+            const auto at = static_cast<ItemColumn>(column);
+            if (!recordHoldsExactly(*query, column, at))
+                stored->at(at) = query->value(column);
+        }
+    }
     ItemRecord item;
     item.messageClass = query->text(0);
     item.subject = query->text(1);
@@ -591,19 +634,6 @@ std::vector<AttachmentRecord> StoreDatabase::readAttachments(qint64 id) {
     while (query->step())
         attachments.push_back({query->text(0), query->blob(1)});
     return attachments;
-}
-
-StoredItemValues StoreDatabase::readStoredValues(qint64 id) {
-    auto query = statement("SELECT message_class, subject, sender_email, sender_name, "
-                           "receiver_names, sent_time, received_time, expiry_time, flag_state, "
-                           "unread, sent, body, transport_headers FROM items WHERE id = ?");
-    query->bind(1, id);
-    if (!query->step())
-        throw StoreError(QStringLiteral("The item no longer exists."));
-    StoredItemValues values;
-    for (int column = 0; column < kItemColumnCount; ++column)
-        values.at(static_cast<ItemColumn>(column)) = query->value(column);
-    return values;
 }
 
 std::vector<StoredAttachment> StoreDatabase::readStoredAttachments(qint64 id) {
@@ -702,6 +732,7 @@ void StoreDatabase::insertAttachments(qint64 itemId, const Attachments& attachme
 
 qint64 StoreDatabase::insertItemRow(qint64 folderId, const ItemRecord& item,
                                     const StoredItemValues& stored) {
+    folder(folderId);
     auto insert = statement(
         "INSERT INTO items (message_class, subject, sender_email, sender_name, "
         "receiver_names, sent_time, received_time, expiry_time, flag_state, unread, sent, "

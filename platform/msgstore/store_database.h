@@ -74,15 +74,15 @@ public:
     std::vector<qint64> itemIds(qint64 folderId);
     // Every value of the item, with its folder and its number of attachments when asked, in one
     // statement: a scan asks for several values of each item it fetches, and each statement
-    // costs more than the columns it reads.
+    // costs more than the columns it reads. `stored` gets the values that the record does not
+    // hold exactly (see StoredItemValues), so that a copy can carry them as they are.
     std::optional<ItemRecord> readItem(qint64 id, qint64* folderId = nullptr,
-                                       int* attachmentCount = nullptr);
+                                       int* attachmentCount = nullptr,
+                                       StoredItemValues* stored = nullptr);
     std::optional<qint64> itemFolder(qint64 id);
     int attachmentCount(qint64 id);
     std::vector<AttachmentRecord> readAttachments(qint64 id);
-    // The item's values and attachments as the file holds them, for a copy that carries them
-    // exactly (see StoredItemValues); raises when the item is gone.
-    StoredItemValues readStoredValues(qint64 id);
+    // The item's attachments as the file holds them, for a copy that carries them exactly.
     std::vector<StoredAttachment> readStoredAttachments(qint64 id);
 
     qint64 insertItem(qint64 folderId, const ItemRecord& item,

@@ -27,6 +27,8 @@ const struct {
     {"flag_state", "2.5"},
     {"expiry_time", "X'AB'"},
     {"sender_name", "CAST(X'4D61FF' AS TEXT)"},
+    {"receiver_names", "CAST(X'EFBBBF41' AS TEXT)"}, // a byte order mark first
+    {"flag_state", "4294967302"},                    // beyond 32 bits
 };
 constexpr int kOddItems = static_cast<int>(std::size(kOddValues));
 // The first item also gets an attachment whose name is the Latin-1 byte E9 and whose bytes

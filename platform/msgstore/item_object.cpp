@@ -195,14 +195,14 @@ VARIANT ItemObject::copyInto(const CallArgs& args) {
     if (target == nullptr)
         throw StoreError(QStringLiteral("No target was given for the copy."));
     if (auto* folder = targetOf<FolderObject>(target)) {
-        const ItemRecord copy = values();
-        folder->store()->database().insertItem(folder->folderId(), copy, m_stored,
+        const ItemRecord& record = values(); // reads m_stored too
+        folder->store()->database().insertItem(folder->folderId(), record, m_stored,
                                                currentAttachments());
         return {};
     }
     if (auto* item = targetOf<ItemObject>(target)) {
         if (item != this) {
-            ItemRecord copy = values();
+            ItemRecord copy = values(); // reads m_stored too
             item->takeCopyOf(std::move(copy), m_stored, currentAttachments());
         }
         return {};
@@ -236,9 +236,9 @@ VARIANT ItemObject::moveInto(const CallArgs& args) {
         return VARIANT::fromDispatch(this);
     }
     StoreDatabase& targetStore = folder->store()->database();
-    const ItemRecord copy = values();
+    const ItemRecord& record = values(); // reads m_stored too
     const qint64 copyId =
-        targetStore.insertItem(folder->folderId(), copy, m_stored, currentAttachments());
+        targetStore.insertItem(folder->folderId(), record, m_stored, currentAttachments());
     try {
         store.deleteItem(m_itemId);
     } catch (const StoreError&) {

@@ -124,9 +124,13 @@ SqliteStatement::~SqliteStatement() {
 
 SqliteStatement& SqliteStatement::bind(int index, const QString& value) {
     // A null QString is stored as an empty text: the columns bound this way are never NULL.
-    const QByteArray bytes = value.toUtf8();
+    // The bytes stay with the statement until it is reset, so SQLite need not copy them.
+    if (m_boundTexts.size() < static_cast<std::size_t>(index))
+        m_boundTexts.resize(static_cast<std::size_t>(index));
+    QByteArray& bytes = m_boundTexts[static_cast<std::size_t>(index) - 1];
+    bytes = value.toUtf8();
     if (sqlite3_bind_text(m_statement, index, bytes.constData(), static_cast<int>(bytes.size()),
-                          SQLITE_TRANSIENT) != SQLITE_OK)
+                          SQLITE_STATIC) != SQLITE_OK)
         m_connection.raise(QStringLiteral("Cannot bind a text"));
     return *this;
 }
@@ -185,6 +189,7 @@ void SqliteStatement::run() {
 void SqliteStatement::reset() {
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
+    m_boundTexts.clear();
 }
 
 QString SqliteStatement::text(int column) const {

@@ -15,6 +15,7 @@
 #include <QString>
 #include <map>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -110,6 +111,7 @@ public:
 private:
     SqliteConnection& m_connection;
     sqlite3_stmt* m_statement = nullptr;
+    std::vector<QByteArray> m_boundTexts; // by parameter, until reset
 };
 
 // BEGIN IMMEDIATE on construction (so two writers queue on the busy timeout instead of

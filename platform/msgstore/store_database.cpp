@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QtEndian>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -346,6 +347,27 @@ StoreDatabase::create(const QString& path, const QString& displayName, bool with
 void StoreDatabase::configureConnection() {
     sqlite3_busy_handler(m_connection.handle(), &StoreDatabase::onBusy, this);
     m_connection.execute("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;");
+    checkpointEvery(kCheckpointLogBytes);
+    if (qEnvironmentVariableIsSet("VT_EXPERIMENT_CKPT"))
+        m_connection.execute(
+            QByteArray("PRAGMA wal_autocheckpoint = " + qgetenv("VT_EXPERIMENT_CKPT")).constData());
+}
+
+// SQLite copies the log into the file, and syncs both, once the log holds this many pages
+// (1,000 by default). A run that commits every item on its own would then spend much of its
+// time in those copies and syncs, and copy the same busy pages again each time; what a commit
+// promises does not depend on how often this happens. The log is given a size in bytes, so a
+// file with large pages does not get a log many times as large.
+void StoreDatabase::checkpointEvery(qint64 logBytes) {
+    qint64 pageBytes = 4096;
+    {
+        SqliteStatement pageSize(m_connection, "PRAGMA page_size");
+        if (pageSize.step())
+            pageBytes = std::max<qint64>(pageSize.integer(0), 512);
+    }
+    const qint64 pages = std::max<qint64>(logBytes / pageBytes, 1000);
+    m_connection.execute(
+        QByteArray("PRAGMA wal_autocheckpoint = " + QByteArray::number(pages)).constData());
 }
 
 // Another store of this process on the same file (a loader and a run, a second session) may
@@ -705,6 +727,11 @@ void bindItemColumn(SqliteStatement& statement, int index, const ItemRecord& ite
 
 } // namespace
 
+bool StoreDatabase::folderExists(qint64 id) {
+    auto query = statement("SELECT 1 FROM folders WHERE id = ?");
+    return query->bind(1, id).step();
+}
+
 StoreDatabase::ScopedStatement StoreDatabase::itemUpdate(ItemColumns columns) {
     auto& cached = m_itemUpdates[columns.bits()];
     if (!cached) {
@@ -732,7 +759,8 @@ void StoreDatabase::insertAttachments(qint64 itemId, const Attachments& attachme
 
 qint64 StoreDatabase::insertItemRow(qint64 folderId, const ItemRecord& item,
                                     const StoredItemValues& stored) {
-    folder(folderId);
+    if (!folderExists(folderId))
+        throw StoreError(QStringLiteral("The folder no longer exists."));
     auto insert = statement(
         "INSERT INTO items (message_class, subject, sender_email, sender_name, "
         "receiver_names, sent_time, received_time, expiry_time, flag_state, unread, sent, "

@@ -28,6 +28,8 @@ public:
     // How long a write waits for another store of this process on the same file; another
     // program's lock is never waited for.
     static constexpr std::chrono::milliseconds kInProcessBusyWait{5000};
+    // The size of write-ahead log at which SQLite copies it into the file (see checkpointEvery).
+    static constexpr qint64 kCheckpointLogBytes = 80 * 1024 * 1024;
 
     // Why the file at `path` cannot be opened as a store (read from its header bytes only,
     // so nothing is created or changed), or no value when it looks like one of ours.
@@ -118,10 +120,12 @@ private:
     static std::unique_ptr<StoreDatabase> openLocked(const QString& path,
                                                      std::shared_ptr<StoreFileLock> lock);
     void configureConnection();
+    void checkpointEvery(qint64 logBytes);
     void readStoreHeader();
     void commitWhileInPlace(SqliteTransaction& transaction);
     static int onBusy(void* store, int attempts);
     ScopedStatement statement(const char* sql);
+    bool folderExists(qint64 id);
     // UPDATE of exactly these item columns.
     ScopedStatement itemUpdate(ItemColumns columns);
     template <typename Attachments>

@@ -1,9 +1,10 @@
 #pragma once
 // An item's values as its file holds them. Another program may have written a text that is not
-// UTF-8, a BLOB where a text belongs or a text where a date belongs; read into an ItemRecord
-// such a value changes (U+FFFD, a number). A change therefore writes only the columns it
-// changes, and a copy carries the values it did not change as SqliteValues, type and bytes as
-// stored.
+// UTF-8, a BLOB where a text belongs, a text where a date belongs or a number too large for
+// its field; read into an ItemRecord such a value changes (U+FFFD, a number) and would be
+// written back changed. So a change writes only the columns it changes, and the values that an
+// ItemRecord does not hold exactly are kept beside it as SqliteValues, type and bytes as
+// stored, to be written as they are by a copy.
 
 #include "platform/msgstore/sqlite_handle.h"
 
@@ -37,7 +38,6 @@ public:
     bool has(ItemColumn column) const { return m_bits.test(index(column)); }
     void add(ItemColumn column) { m_bits.set(index(column)); }
     bool none() const { return m_bits.none(); }
-    bool operator==(const ItemColumns&) const = default;
     unsigned long bits() const { return m_bits.to_ulong(); }
 
 private:
@@ -47,7 +47,7 @@ private:
     Bits m_bits;
 };
 
-// The values a copy carries as stored; a column without one is written from the item's record.
+// The values kept as stored; a column without one is written from the item's record.
 class StoredItemValues {
 public:
     const std::optional<SqliteValue>& at(ItemColumn column) const {

@@ -125,13 +125,13 @@ SqliteStatement::~SqliteStatement() {
 SqliteStatement& SqliteStatement::bind(int index, const QString& value) {
     // A null QString is stored as an empty text: the columns bound this way are never NULL.
     // The bytes stay with the statement until it is reset, so SQLite need not copy them.
-    if (m_boundTexts.size() < static_cast<std::size_t>(index))
-        m_boundTexts.resize(static_cast<std::size_t>(index));
-    QByteArray& bytes = m_boundTexts[static_cast<std::size_t>(index) - 1];
-    bytes = value.toUtf8();
+    QByteArray bytes = value.toUtf8();
     if (sqlite3_bind_text(m_statement, index, bytes.constData(), static_cast<int>(bytes.size()),
                           SQLITE_STATIC) != SQLITE_OK)
         m_connection.raise(QStringLiteral("Cannot bind a text"));
+    if (m_boundTexts.size() < static_cast<std::size_t>(index))
+        m_boundTexts.resize(static_cast<std::size_t>(index));
+    m_boundTexts[static_cast<std::size_t>(index) - 1] = std::move(bytes);
     return *this;
 }
 

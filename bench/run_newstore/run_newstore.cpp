@@ -273,7 +273,7 @@ int main(int argc, char** argv) {
                 nItems / run.seconds, static_cast<long long>(run.savedLines));
     std::printf("floor on SQLite:      %.2f s, %.0f items/s, %lld items copied\n", floorSeconds,
                 nItems / floorSeconds, static_cast<long long>(floorCopied));
-    std::printf("ratio run / floor:    %.2f (target at most 4)\n", run.seconds / floorSeconds);
+    std::printf("ratio run / floor:    %.2f (target at most 1.2)\n", run.seconds / floorSeconds);
     std::printf("peak RSS of the run:  %.1f MB, with %lld seen keys (target at most 200 MB at "
                 "1,000,000 items)\n",
                 run.peakRssKb / 1024.0, static_cast<long long>(run.seenKeys));

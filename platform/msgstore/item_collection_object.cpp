@@ -28,13 +28,17 @@ VARIANT ItemCollectionObject::itemAt(const CallArgs& args) {
     const qint64 id = m_itemIds[index - 1];
     qint64 folderId = 0;
     int attachmentCount = 0;
-    auto values = m_store->database().readItem(id, &folderId, &attachmentCount);
+    StoredItemValues stored;
+    auto values = m_store->database().readItem(id, &folderId, &attachmentCount, &stored);
     if (!values)
         throw StoreError(QStringLiteral("The item at index %1 no longer exists.").arg(index));
-    return NewObjectResult<ItemObject>(m_store, id, folderId, std::move(values), attachmentCount);
+    return NewObjectResult<ItemObject>(m_store, id, folderId, std::move(values), attachmentCount,
+                                       std::move(stored));
 }
 
+// The folder is looked for when the item is saved: a new-store run makes an item for each copy,
+// and a read of its own for each would cost as much as the copy's write.
 VARIANT ItemCollectionObject::createItem(const CallArgs& args) {
-    m_store->database().folder(m_folderId);
+    m_store->database();
     return NewObjectResult<ItemObject>(m_store, m_folderId, args.text(0));
 }

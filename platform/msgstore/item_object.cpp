@@ -26,34 +26,35 @@ template <typename T> T* targetOf(IDispatch* target) {
 std::span<const DispatchMember<ItemObject>> ItemObject::members() {
     using I = ItemObject;
     using R = ItemRecord;
+    using C = ItemColumn;
     constexpr WORD get = DISPATCH_PROPERTYGET;
     constexpr WORD put = DISPATCH_PROPERTYPUT;
     const ArgTypes date = argType(VT_DATE);
     const ArgTypes boolean = argType(VT_BOOL);
     static const std::vector<DispatchMember<ItemObject>> table{
         {kSubject, get, {}, &I::getText<&R::subject>},
-        {kSubject, put, {kText}, &I::setText<&R::subject>},
+        {kSubject, put, {kText}, &I::setText<&R::subject, C::Subject>},
         {kBody, get, {}, &I::getBody},
-        {kBody, put, {kText}, &I::setBody},
+        {kBody, put, {kText}, &I::setText<&R::body, C::Body>},
         {kMessageClass, get, {}, &I::getText<&R::messageClass>},
         {kSenderEmail, get, {}, &I::getText<&R::senderEmail>},
-        {kSenderEmail, put, {kText}, &I::setText<&R::senderEmail>},
+        {kSenderEmail, put, {kText}, &I::setText<&R::senderEmail, C::SenderEmail>},
         {kSenderName, get, {}, &I::getText<&R::senderName>},
-        {kSenderName, put, {kText}, &I::setText<&R::senderName>},
+        {kSenderName, put, {kText}, &I::setText<&R::senderName, C::SenderName>},
         {kReceiverNames, get, {}, &I::getText<&R::receiverNames>},
-        {kReceiverNames, put, {kText}, &I::setText<&R::receiverNames>},
+        {kReceiverNames, put, {kText}, &I::setText<&R::receiverNames, C::ReceiverNames>},
         {kReceivedTime, get, {}, &I::getDate<&R::receivedTime>},
-        {kReceivedTime, put, {date}, &I::setDate<&R::receivedTime>},
+        {kReceivedTime, put, {date}, &I::setDate<&R::receivedTime, C::ReceivedTime>},
         {kSentTime, get, {}, &I::getDate<&R::sentTime>},
-        {kSentTime, put, {date}, &I::setDate<&R::sentTime>},
+        {kSentTime, put, {date}, &I::setDate<&R::sentTime, C::SentTime>},
         {kExpiryTime, get, {}, &I::getDate<&R::expiryTime>},
-        {kExpiryTime, put, {date}, &I::setDate<&R::expiryTime>},
+        {kExpiryTime, put, {date}, &I::setDate<&R::expiryTime, C::ExpiryTime>},
         {kFlagState, get, {}, &I::getFlagState},
         {kFlagState, put, {argType(VT_I4)}, &I::setFlagState},
         {kUnread, get, {}, &I::getBool<&R::unread>},
-        {kUnread, put, {boolean}, &I::setBool<&R::unread>},
+        {kUnread, put, {boolean}, &I::setBool<&R::unread, C::Unread>},
         {kSent, get, {}, &I::getBool<&R::sent>},
-        {kSent, put, {boolean}, &I::setBool<&R::sent>},
+        {kSent, put, {boolean}, &I::setBool<&R::sent, C::Sent>},
         {kAttachments, get, {}, &I::attachments},
         {kMapiMessage, get, {}, &I::mapiMessage},
         {kEntryId, get, {}, &I::entryId},
@@ -66,12 +67,15 @@ std::span<const DispatchMember<ItemObject>> ItemObject::members() {
 }
 
 ItemObject::ItemObject(StoreContextPtr store, qint64 itemId, qint64 folderId,
-                       std::optional<ItemRecord> summary, std::optional<int> attachmentCount)
+                       std::optional<ItemRecord> summary, std::optional<int> attachmentCount,
+                       StoredItemValues stored)
     : m_store(std::move(store)), m_itemId(itemId), m_folderId(folderId),
-      m_values(std::move(summary)), m_attachmentCount(attachmentCount) {}
+      m_values(std::move(summary)), m_attachmentCount(attachmentCount),
+      m_stored(std::move(stored)) {}
 
 ItemObject::ItemObject(StoreContextPtr store, qint64 folderId, const QString& messageClass)
-    : m_store(std::move(store)), m_folderId(folderId), m_values(ItemRecord{}), m_changed(true) {
+    : m_store(std::move(store)), m_folderId(folderId), m_values(ItemRecord{}),
+      m_changed(ItemColumns::all()) {
     m_values->messageClass = messageClass;
 }
 
@@ -85,7 +89,7 @@ ItemRecord& ItemObject::values() {
     StoreDatabase& store = database();
     if (!m_values) {
         int attachmentCount = 0;
-        m_values = store.readItem(m_itemId, nullptr, &attachmentCount);
+        m_values = store.readItem(m_itemId, nullptr, &attachmentCount, &m_stored);
         if (!m_values)
             throw itemGone();
         m_attachmentCount = attachmentCount;
@@ -101,20 +105,27 @@ const std::optional<QString>& ItemObject::headers() {
     return values().transportHeaders;
 }
 
-std::vector<AttachmentRecord> ItemObject::currentAttachments() {
+std::vector<StoredAttachment> ItemObject::currentAttachments() {
     StoreDatabase& store = database();
     if (m_pendingAttachments)
         return *m_pendingAttachments;
-    return isSaved() ? store.readAttachments(m_itemId) : std::vector<AttachmentRecord>{};
+    if (!isSaved() || m_attachmentCount == 0)
+        return {};
+    return store.readStoredAttachments(m_itemId);
+}
+
+template <auto Field, typename T> void ItemObject::put(ItemColumn column, T value) {
+    values().*Field = std::move(value);
+    m_stored.at(column).reset();
+    m_changed.add(column);
 }
 
 template <auto Field> VARIANT ItemObject::getText(const CallArgs&) {
     return VARIANT::fromBstr(values().*Field);
 }
 
-template <auto Field> VARIANT ItemObject::setText(const CallArgs& args) {
-    values().*Field = args.text(0);
-    markChanged();
+template <auto Field, ItemColumn Column> VARIANT ItemObject::setText(const CallArgs& args) {
+    put<Field>(Column, args.text(0));
     return {};
 }
 
@@ -122,9 +133,8 @@ template <auto Field> VARIANT ItemObject::getDate(const CallArgs&) {
     return VARIANT::fromDate(values().*Field);
 }
 
-template <auto Field> VARIANT ItemObject::setDate(const CallArgs& args) {
-    values().*Field = args.at(0).date();
-    markChanged();
+template <auto Field, ItemColumn Column> VARIANT ItemObject::setDate(const CallArgs& args) {
+    put<Field>(Column, args.at(0).date());
     return {};
 }
 
@@ -132,9 +142,12 @@ template <auto Field> VARIANT ItemObject::getBool(const CallArgs&) {
     return VARIANT::fromBool(values().*Field);
 }
 
-template <auto Field> VARIANT ItemObject::setBool(const CallArgs& args) {
-    values().*Field = args.at(0).boolVal() != VARIANT_FALSE;
-    markChanged();
+// A state set to what the item already shows keeps the stored value that says so (another
+// program's 5 for true): a copy whose caller carries the states over itself stays exact.
+template <auto Field, ItemColumn Column> VARIANT ItemObject::setBool(const CallArgs& args) {
+    const bool state = args.at(0).boolVal() != VARIANT_FALSE;
+    if (values().*Field != state || !m_stored.at(Column))
+        put<Field>(Column, state);
     return {};
 }
 
@@ -142,19 +155,12 @@ VARIANT ItemObject::getBody(const CallArgs&) {
     return VARIANT::fromBstr(body());
 }
 
-VARIANT ItemObject::setBody(const CallArgs& args) {
-    values().body = args.text(0);
-    markChanged();
-    return {};
-}
-
 VARIANT ItemObject::getFlagState(const CallArgs&) {
     return VARIANT::fromI4(values().flagState);
 }
 
 VARIANT ItemObject::setFlagState(const CallArgs& args) {
-    values().flagState = args.at(0).lVal();
-    markChanged();
+    put<&ItemRecord::flagState>(ItemColumn::FlagState, args.at(0).lVal());
     return {};
 }
 
@@ -189,25 +195,28 @@ VARIANT ItemObject::copyInto(const CallArgs& args) {
     if (target == nullptr)
         throw StoreError(QStringLiteral("No target was given for the copy."));
     if (auto* folder = targetOf<FolderObject>(target)) {
-        const ItemRecord copy = values();
-        const auto attachments = currentAttachments();
-        const qint64 copyId =
-            folder->store()->database().insertItem(folder->folderId(), copy, attachments);
+        const ItemRecord& record = values(); // reads m_stored too
+        const qint64 copyId = folder->store()->database().insertItem(
+            folder->folderId(), record, m_stored, currentAttachments());
         return NewObjectResult<ItemObject>(folder->store(), copyId, folder->folderId());
     }
     if (auto* item = targetOf<ItemObject>(target)) {
-        if (item != this)
-            item->takeCopyOf(values(), currentAttachments());
+        if (item != this) {
+            ItemRecord copy = values(); // reads m_stored too
+            item->takeCopyOf(std::move(copy), m_stored, currentAttachments());
+        }
         return {};
     }
     throw StoreError(QStringLiteral("An item can be copied only into a folder or an item."));
 }
 
-void ItemObject::takeCopyOf(ItemRecord values, std::vector<AttachmentRecord> attachments) {
+void ItemObject::takeCopyOf(ItemRecord values, StoredItemValues stored,
+                            std::vector<StoredAttachment> attachments) {
     database();
     m_values = std::move(values);
+    m_stored = std::move(stored);
     m_pendingAttachments = std::move(attachments);
-    markChanged();
+    m_changed = ItemColumns::all();
 }
 
 // Within one store the move is a single update, so the item is never lost or doubled.
@@ -227,8 +236,9 @@ VARIANT ItemObject::moveInto(const CallArgs& args) {
         return VARIANT::fromDispatch(this);
     }
     StoreDatabase& targetStore = folder->store()->database();
+    const ItemRecord& record = values(); // reads m_stored too
     const qint64 copyId =
-        targetStore.insertItem(folder->folderId(), values(), currentAttachments());
+        targetStore.insertItem(folder->folderId(), record, m_stored, currentAttachments());
     try {
         store.deleteItem(m_itemId);
     } catch (const StoreError&) {
@@ -267,17 +277,18 @@ VARIANT ItemObject::remove(const CallArgs& args) {
 
 VARIANT ItemObject::commit(const CallArgs&) {
     StoreDatabase& store = database();
-    if (!m_changed && !m_pendingAttachments)
+    if (m_changed.none() && !m_pendingAttachments)
         return {};
     const ItemRecord& record = values();
     if (isSaved())
-        store.updateItem(m_itemId, record, m_pendingAttachments ? &*m_pendingAttachments : nullptr);
+        store.updateItem(m_itemId, record, m_changed, m_stored,
+                         m_pendingAttachments ? &*m_pendingAttachments : nullptr);
     else
-        m_itemId = store.insertItem(m_folderId, record,
-                                    m_pendingAttachments.value_or(std::vector<AttachmentRecord>{}));
+        m_itemId = store.insertItem(m_folderId, record, m_stored,
+                                    m_pendingAttachments.value_or(std::vector<StoredAttachment>{}));
     if (m_pendingAttachments)
         m_attachmentCount = static_cast<int>(m_pendingAttachments->size());
-    m_changed = false;
+    m_changed = ItemColumns();
     m_pendingAttachments.reset();
     return {};
 }

@@ -1,10 +1,12 @@
 #pragma once
 // One item. Property writes, and a new item made in a collection, stay in memory until
-// Commit writes them in one transaction; remove, move and copy into a folder are each one
-// transaction of their own. An item's whole row, texts included, is read in one statement with
-// its number of attachments when it is fetched: a scan asks each item for several of its
-// values, and a statement costs more than the columns it reads. Attachments themselves are read
-// only when the item is copied or moved.
+// Commit writes them in one transaction: for a saved item, the columns it changed and no
+// others. A copy carries every value it does not change as the source's file holds it (see
+// StoredItemValues). Remove, move and copy into a folder are each one transaction of their
+// own. An item's whole row, texts included, is read in one statement with its number of
+// attachments when it is fetched: a scan asks each item for several of its values, and a
+// statement costs more than the columns it reads. Attachments themselves are read only when
+// the item is copied or moved.
 
 #include "platform/msgstore/automation_object.h"
 #include "platform/msgstore/store_context.h"
@@ -36,23 +38,22 @@ public:
     static constexpr LONG kRemovePermanently = 2;
     static std::span<const DispatchMember<ItemObject>> members();
 
-    // A saved item, with its values and its number of attachments when the caller has already
-    // read them.
+    // A saved item, with its values (and those the record does not hold exactly) and its number
+    // of attachments when the caller has already read them.
     ItemObject(StoreContextPtr store, qint64 itemId, qint64 folderId,
                std::optional<ItemRecord> summary = std::nullopt,
-               std::optional<int> attachmentCount = std::nullopt);
+               std::optional<int> attachmentCount = std::nullopt, StoredItemValues stored = {});
     // A new, unsaved item of a class in a folder.
     ItemObject(StoreContextPtr store, qint64 folderId, const QString& messageClass);
 
 private:
     template <auto Field> VARIANT getText(const CallArgs& args);
-    template <auto Field> VARIANT setText(const CallArgs& args);
+    template <auto Field, ItemColumn Column> VARIANT setText(const CallArgs& args);
     template <auto Field> VARIANT getDate(const CallArgs& args);
-    template <auto Field> VARIANT setDate(const CallArgs& args);
+    template <auto Field, ItemColumn Column> VARIANT setDate(const CallArgs& args);
     template <auto Field> VARIANT getBool(const CallArgs& args);
-    template <auto Field> VARIANT setBool(const CallArgs& args);
+    template <auto Field, ItemColumn Column> VARIANT setBool(const CallArgs& args);
     VARIANT getBody(const CallArgs& args);
-    VARIANT setBody(const CallArgs& args);
     VARIANT getFlagState(const CallArgs& args);
     VARIANT setFlagState(const CallArgs& args);
     VARIANT attachments(const CallArgs& args);
@@ -69,10 +70,12 @@ private:
     ItemRecord& values();
     const QString& body();
     const std::optional<QString>& headers();
-    std::vector<AttachmentRecord> currentAttachments();
-    void markChanged() { m_changed = true; }
+    std::vector<StoredAttachment> currentAttachments();
+    // Sets a value, to be written at Commit.
+    template <auto Field, typename T> void put(ItemColumn column, T value);
     // Takes every value and attachment of another item, to be saved at Commit.
-    void takeCopyOf(ItemRecord values, std::vector<AttachmentRecord> attachments);
+    void takeCopyOf(ItemRecord values, StoredItemValues stored,
+                    std::vector<StoredAttachment> attachments);
 
     StoreContextPtr m_store;
     qint64 m_itemId = 0;
@@ -80,8 +83,12 @@ private:
     bool m_removed = false;
     std::optional<ItemRecord> m_values;
     std::optional<int> m_attachmentCount; // as saved
-    bool m_changed = false;
-    std::optional<std::vector<AttachmentRecord>> m_pendingAttachments;
+    // The columns Commit writes.
+    ItemColumns m_changed;
+    // The values that m_values does not hold exactly, as stored: read with the item or carried
+    // by a copy. Written as they are, and carried on by copies of this item.
+    StoredItemValues m_stored;
+    std::optional<std::vector<StoredAttachment>> m_pendingAttachments;
 };
 
 class AttachmentCollectionObject : public AutomationObject<AttachmentCollectionObject> {

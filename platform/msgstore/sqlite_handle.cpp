@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <sqlite3.h>
+#include <utility>
 
 namespace {
 
@@ -70,6 +71,8 @@ int SqliteConnection::onProgress(void* connection) {
 }
 
 SqliteConnection::~SqliteConnection() {
+    for (const auto& [sql, statement] : m_prepared)
+        sqlite3_finalize(statement);
     sqlite3_close_v2(m_db);
 }
 
@@ -83,6 +86,27 @@ void SqliteConnection::execute(const char* sql) {
             throw StoreError(*words);
         throw StoreError(message);
     }
+}
+
+void SqliteConnection::executePrepared(const char* sql) {
+    sqlite3_stmt*& statement = m_prepared[sql];
+    if (statement == nullptr &&
+        sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        m_prepared.erase(sql);
+        execute(sql); // raises as it would
+        return;
+    }
+    startStatement();
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+        sqlite3_reset(statement);
+        return;
+    }
+    const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_reset(statement);
+    if (const auto words = storeWordsFor(rc))
+        throw StoreError(*words);
+    throw StoreError(message);
 }
 
 void SqliteConnection::raise(const QString& what) const {
@@ -103,10 +127,14 @@ SqliteStatement::~SqliteStatement() {
 
 SqliteStatement& SqliteStatement::bind(int index, const QString& value) {
     // A null QString is stored as an empty text: the columns bound this way are never NULL.
-    const QByteArray bytes = value.toUtf8();
+    // The bytes stay with the statement until it is reset, so SQLite need not copy them.
+    QByteArray bytes = value.toUtf8();
     if (sqlite3_bind_text(m_statement, index, bytes.constData(), static_cast<int>(bytes.size()),
-                          SQLITE_TRANSIENT) != SQLITE_OK)
+                          SQLITE_STATIC) != SQLITE_OK)
         m_connection.raise(QStringLiteral("Cannot bind a text"));
+    if (m_boundTexts.size() < static_cast<std::size_t>(index))
+        m_boundTexts.resize(static_cast<std::size_t>(index));
+    m_boundTexts[static_cast<std::size_t>(index) - 1] = std::move(bytes);
     return *this;
 }
 
@@ -138,6 +166,12 @@ SqliteStatement& SqliteStatement::bind(int index, double value) {
     return *this;
 }
 
+SqliteStatement& SqliteStatement::bind(int index, const SqliteValue& value) {
+    if (sqlite3_bind_value(m_statement, index, value.get()) != SQLITE_OK)
+        m_connection.raise(QStringLiteral("Cannot bind a value"));
+    return *this;
+}
+
 bool SqliteStatement::step() {
     if (sqlite3_stmt_busy(m_statement) == 0)
         m_connection.startStatement();
@@ -158,6 +192,7 @@ void SqliteStatement::run() {
 void SqliteStatement::reset() {
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
+    m_boundTexts.clear();
 }
 
 QString SqliteStatement::text(int column) const {
@@ -190,8 +225,54 @@ bool SqliteStatement::isNull(int column) const {
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
+int SqliteStatement::type(int column) const {
+    return sqlite3_column_type(m_statement, column);
+}
+
+QByteArrayView SqliteStatement::textBytes(int column) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return QByteArrayView(data, sqlite3_column_bytes(m_statement, column));
+}
+
+SqliteValue SqliteStatement::value(int column) const {
+    return SqliteValue(sqlite3_column_value(m_statement, column));
+}
+
+namespace {
+
+sqlite3_value* duplicate(const sqlite3_value* value) {
+    sqlite3_value* copy = sqlite3_value_dup(value);
+    if (copy == nullptr)
+        throw StoreError(QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
+    return copy;
+}
+
+} // namespace
+
+SqliteValue::SqliteValue(const sqlite3_value* value) : m_value(duplicate(value)) {}
+
+SqliteValue::SqliteValue(const SqliteValue& other) : m_value(duplicate(other.m_value)) {}
+
+SqliteValue& SqliteValue::operator=(const SqliteValue& other) {
+    if (this != &other)
+        *this = SqliteValue(other);
+    return *this;
+}
+
+SqliteValue::SqliteValue(SqliteValue&& other) noexcept
+    : m_value(std::exchange(other.m_value, nullptr)) {}
+
+SqliteValue& SqliteValue::operator=(SqliteValue&& other) noexcept {
+    std::swap(m_value, other.m_value);
+    return *this;
+}
+
+SqliteValue::~SqliteValue() {
+    sqlite3_value_free(m_value);
+}
+
 SqliteTransaction::SqliteTransaction(SqliteConnection& connection) : m_connection(connection) {
-    m_connection.execute("BEGIN IMMEDIATE");
+    m_connection.executePrepared("BEGIN IMMEDIATE");
 }
 
 SqliteTransaction::~SqliteTransaction() {
@@ -205,6 +286,6 @@ void SqliteTransaction::rollback() {
 }
 
 void SqliteTransaction::commit() {
-    m_connection.execute("COMMIT");
+    m_connection.executePrepared("COMMIT");
     m_open = false;
 }

@@ -11,11 +11,15 @@
 #include "platform/msgstore/store_error.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <map>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 class SqliteConnection {
 public:
@@ -32,6 +36,9 @@ public:
     sqlite3* handle() const { return m_db; }
     // Runs statements without parameters (schema, pragmas).
     void execute(const char* sql);
+    // Runs one statement without parameters as execute does, prepared once for the connection:
+    // for those run with every change.
+    void executePrepared(const char* sql);
     [[noreturn]] void raise(const QString& what) const;
 
     // The instructions any one statement may run; the budget grows with the file, so no
@@ -45,8 +52,25 @@ private:
     static int onProgress(void* connection);
 
     sqlite3* m_db = nullptr;
+    std::map<const char*, sqlite3_stmt*> m_prepared;
     qint64 m_stepsPerStatement = 0;
     qint64 m_stepsLeft = 0;
+};
+
+// One value as SQLite holds it, its type and bytes included, kept apart from the statement
+// that read it: a text that is not valid UTF-8 stays those bytes, a BLOB stays a BLOB.
+class SqliteValue {
+public:
+    explicit SqliteValue(const sqlite3_value* value);
+    SqliteValue(const SqliteValue& other);
+    SqliteValue& operator=(const SqliteValue& other);
+    SqliteValue(SqliteValue&& other) noexcept;
+    SqliteValue& operator=(SqliteValue&& other) noexcept;
+    ~SqliteValue();
+    const sqlite3_value* get() const { return m_value; }
+
+private:
+    sqlite3_value* m_value = nullptr;
 };
 
 class SqliteStatement {
@@ -64,6 +88,7 @@ public:
     SqliteStatement& bind(int index, int value) { return bind(index, qint64{value}); }
     SqliteStatement& bind(int index, bool value) { return bind(index, qint64{value ? 1 : 0}); }
     SqliteStatement& bind(int index, double value);
+    SqliteStatement& bind(int index, const SqliteValue& value);
 
     // Steps once: true while a row is ready. The statement resets itself when done.
     bool step();
@@ -77,10 +102,16 @@ public:
     qint64 integer(int column) const;
     double real(int column) const;
     bool isNull(int column) const;
+    // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+    int type(int column) const;
+    // The value's bytes as a text, without conversion.
+    QByteArrayView textBytes(int column) const;
+    SqliteValue value(int column) const;
 
 private:
     SqliteConnection& m_connection;
     sqlite3_stmt* m_statement = nullptr;
+    std::vector<QByteArray> m_boundTexts; // by parameter, until reset
 };
 
 // BEGIN IMMEDIATE on construction (so two writers queue on the busy timeout instead of

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QtEndian>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -387,6 +388,27 @@ StoreDatabase::create(const QString& path, const QString& displayName, bool with
 void StoreDatabase::configureConnection() {
     sqlite3_busy_handler(m_connection.handle(), &StoreDatabase::onBusy, this);
     m_connection.execute("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;");
+    checkpointEvery(kCheckpointLogBytes);
+    if (qEnvironmentVariableIsSet("VT_EXPERIMENT_CKPT"))
+        m_connection.execute(
+            QByteArray("PRAGMA wal_autocheckpoint = " + qgetenv("VT_EXPERIMENT_CKPT")).constData());
+}
+
+// SQLite copies the log into the file, and syncs both, once the log holds this many pages
+// (1,000 by default). A run that commits every item on its own would then spend much of its
+// time in those copies and syncs, and copy the same busy pages again each time; what a commit
+// promises does not depend on how often this happens. The log is given a size in bytes, so a
+// file with large pages does not get a log many times as large.
+void StoreDatabase::checkpointEvery(qint64 logBytes) {
+    qint64 pageBytes = 4096;
+    {
+        SqliteStatement pageSize(m_connection, "PRAGMA page_size");
+        if (pageSize.step())
+            pageBytes = std::max<qint64>(pageSize.integer(0), 512);
+    }
+    const qint64 pages = std::max<qint64>(logBytes / pageBytes, 1000);
+    m_connection.execute(
+        QByteArray("PRAGMA wal_autocheckpoint = " + QByteArray::number(pages)).constData());
 }
 
 // Another store of this process on the same file (a loader and a run, a second session) may
@@ -581,8 +603,42 @@ std::vector<qint64> StoreDatabase::itemIds(qint64 folderId) {
     return ids;
 }
 
-std::optional<ItemRecord> StoreDatabase::readItem(qint64 id, qint64* folderId,
-                                                  int* attachmentCount) {
+namespace {
+
+// A text that QString::fromUtf8 and toUtf8 give back byte for byte: valid UTF-8 that does not
+// start with a byte order mark (which fromUtf8 drops).
+bool isPlainUtf8(QByteArrayView bytes) {
+    return bytes.isValidUtf8() && !bytes.startsWith("\xEF\xBB\xBF");
+}
+
+// Whether the value in `column` of the row, read into an ItemRecord, is written back with the
+// same type and bytes.
+bool recordHoldsExactly(const SqliteStatement& row, int column, ItemColumn item) {
+    const int type = row.type(column);
+    switch (item) {
+    case ItemColumn::SentTime:
+    case ItemColumn::ReceivedTime:
+    case ItemColumn::ExpiryTime:
+        return type == SQLITE_FLOAT;
+    case ItemColumn::FlagState:
+        return type == SQLITE_INTEGER && row.integer(column) == LONG(row.integer(column));
+    case ItemColumn::Unread:
+    case ItemColumn::Sent:
+        return type == SQLITE_INTEGER && (row.integer(column) == 0 || row.integer(column) == 1);
+    case ItemColumn::TransportHeaders:
+        if (type == SQLITE_NULL)
+            return true;
+        break;
+    default:
+        break;
+    }
+    return type == SQLITE_TEXT && isPlainUtf8(row.textBytes(column));
+}
+
+} // namespace
+
+std::optional<ItemRecord> StoreDatabase::readItem(qint64 id, qint64* folderId, int* attachmentCount,
+                                                  StoredItemValues* stored) {
     auto query = statement(
         "SELECT message_class, subject, sender_email, sender_name, receiver_names, sent_time, "
         "received_time, expiry_time, flag_state, unread, sent, body, transport_headers, folder_id, "
@@ -590,6 +646,15 @@ std::optional<ItemRecord> StoreDatabase::readItem(qint64 id, qint64* folderId,
     query->bind(1, id);
     if (!query->step())
         return std::nullopt;
+    // Before the values are read as texts and numbers, which converts them in the statement.
+    // The columns are in the order of ItemColumn.
+    if (stored != nullptr) {
+        for (int column = 0; column < kItemColumnCount; ++column) {
+            const auto at = static_cast<ItemColumn>(column);
+            if (!recordHoldsExactly(*query, column, at))
+                stored->at(at) = query->value(column);
+        }
+    }
     ItemRecord item;
     item.messageClass = query->text(0);
     item.subject = query->text(1);
@@ -634,65 +699,163 @@ std::vector<AttachmentRecord> StoreDatabase::readAttachments(qint64 id) {
     return attachments;
 }
 
+std::vector<StoredAttachment> StoreDatabase::readStoredAttachments(qint64 id) {
+    auto query = statement("SELECT name, data FROM attachments WHERE item_id = ? ORDER BY id");
+    query->bind(1, id);
+    std::vector<StoredAttachment> attachments;
+    while (query->step())
+        attachments.push_back({query->value(0), query->value(1)});
+    return attachments;
+}
+
 namespace {
 
-// The item columns in the order both the insert and the update bind them.
-void bindItemValues(SqliteStatement& statement, const ItemRecord& item) {
-    statement.bind(1, item.messageClass)
-        .bind(2, item.subject)
-        .bind(3, item.senderEmail)
-        .bind(4, item.senderName)
-        .bind(5, item.receiverNames)
-        .bind(6, item.sentTime)
-        .bind(7, item.receivedTime)
-        .bind(8, item.expiryTime)
-        .bind(9, qint64{item.flagState})
-        .bind(10, item.unread)
-        .bind(11, item.sent)
-        .bind(12, item.body)
-        .bind(13, item.transportHeaders);
+// In the order of ItemColumn.
+constexpr const char* kItemColumnNames[kItemColumnCount] = {
+    "message_class", "subject",       "sender_email",     "sender_name", "receiver_names",
+    "sent_time",     "received_time", "expiry_time",      "flag_state",  "unread",
+    "sent",          "body",          "transport_headers"};
+
+// One column's value: as stored where a copy carries it, else from the record.
+void bindItemColumn(SqliteStatement& statement, int index, const ItemRecord& item,
+                    const StoredItemValues& stored, ItemColumn column) {
+    if (const auto& value = stored.at(column)) {
+        statement.bind(index, *value);
+        return;
+    }
+    switch (column) {
+    case ItemColumn::MessageClass:
+        statement.bind(index, item.messageClass);
+        break;
+    case ItemColumn::Subject:
+        statement.bind(index, item.subject);
+        break;
+    case ItemColumn::SenderEmail:
+        statement.bind(index, item.senderEmail);
+        break;
+    case ItemColumn::SenderName:
+        statement.bind(index, item.senderName);
+        break;
+    case ItemColumn::ReceiverNames:
+        statement.bind(index, item.receiverNames);
+        break;
+    case ItemColumn::SentTime:
+        statement.bind(index, item.sentTime);
+        break;
+    case ItemColumn::ReceivedTime:
+        statement.bind(index, item.receivedTime);
+        break;
+    case ItemColumn::ExpiryTime:
+        statement.bind(index, item.expiryTime);
+        break;
+    case ItemColumn::FlagState:
+        statement.bind(index, qint64{item.flagState});
+        break;
+    case ItemColumn::Unread:
+        statement.bind(index, item.unread);
+        break;
+    case ItemColumn::Sent:
+        statement.bind(index, item.sent);
+        break;
+    case ItemColumn::Body:
+        statement.bind(index, item.body);
+        break;
+    case ItemColumn::TransportHeaders:
+        statement.bind(index, item.transportHeaders);
+        break;
+    }
 }
 
 } // namespace
+
+bool StoreDatabase::folderExists(qint64 id) {
+    auto query = statement("SELECT 1 FROM folders WHERE id = ?");
+    return query->bind(1, id).step();
+}
+
+StoreDatabase::ScopedStatement StoreDatabase::itemUpdate(ItemColumns columns) {
+    auto& cached = m_itemUpdates[columns.bits()];
+    if (!cached) {
+        QByteArray sql("UPDATE items SET ");
+        for (int column = 0; column < kItemColumnCount; ++column) {
+            if (!columns.has(static_cast<ItemColumn>(column)))
+                continue;
+            if (!sql.endsWith(' '))
+                sql += ", ";
+            sql += kItemColumnNames[column];
+            sql += " = ?";
+        }
+        sql += " WHERE id = ?";
+        cached = std::make_unique<SqliteStatement>(m_connection, sql.constData());
+    }
+    return ScopedStatement(*cached);
+}
+
+template <typename Attachments>
+void StoreDatabase::insertAttachments(qint64 itemId, const Attachments& attachments) {
+    auto attach = statement("INSERT INTO attachments (item_id, name, data) VALUES (?, ?, ?)");
+    for (const auto& attachment : attachments)
+        attach->bind(1, itemId).bind(2, attachment.name).bind(3, attachment.data).run();
+}
+
+qint64 StoreDatabase::insertItemRow(qint64 folderId, const ItemRecord& item,
+                                    const StoredItemValues& stored) {
+    if (!folderExists(folderId))
+        throw StoreError(QStringLiteral("The folder no longer exists."));
+    auto insert = statement(
+        "INSERT INTO items (message_class, subject, sender_email, sender_name, "
+        "receiver_names, sent_time, received_time, expiry_time, flag_state, unread, sent, "
+        "body, transport_headers, folder_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?)");
+    for (int column = 0; column < kItemColumnCount; ++column)
+        bindItemColumn(*insert, column + 1, item, stored, static_cast<ItemColumn>(column));
+    insert->bind(kItemColumnCount + 1, folderId).run();
+    return sqlite3_last_insert_rowid(m_connection.handle());
+}
 
 qint64 StoreDatabase::insertItem(qint64 folderId, const ItemRecord& item,
                                  const std::vector<AttachmentRecord>& attachments) {
     qint64 id = 0;
     runInTransaction([&] {
-        auto insert = statement(
-            "INSERT INTO items (message_class, subject, sender_email, sender_name, "
-            "receiver_names, sent_time, received_time, expiry_time, flag_state, unread, sent, "
-            "body, transport_headers, folder_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-            "?)");
-        bindItemValues(*insert, item);
-        insert->bind(14, folderId).run();
-        id = sqlite3_last_insert_rowid(m_connection.handle());
-        auto attach = statement("INSERT INTO attachments (item_id, name, data) VALUES (?, ?, ?)");
-        for (const AttachmentRecord& attachment : attachments) {
-            attach->bind(1, id).bind(2, attachment.name).bind(3, attachment.data).run();
-        }
+        id = insertItemRow(folderId, item, StoredItemValues());
+        insertAttachments(id, attachments);
     });
     return id;
 }
 
-void StoreDatabase::updateItem(qint64 id, const ItemRecord& item,
-                               const std::vector<AttachmentRecord>* attachments) {
+qint64 StoreDatabase::insertItem(qint64 folderId, const ItemRecord& item,
+                                 const StoredItemValues& stored,
+                                 const std::vector<StoredAttachment>& attachments) {
+    qint64 id = 0;
     runInTransaction([&] {
-        auto update = statement(
-            "UPDATE items SET message_class = ?, subject = ?, sender_email = ?, sender_name = ?, "
-            "receiver_names = ?, sent_time = ?, received_time = ?, expiry_time = ?, "
-            "flag_state = ?, unread = ?, sent = ?, body = ?, transport_headers = ? WHERE id = ?");
-        bindItemValues(*update, item);
-        update->bind(14, id).run();
-        if (sqlite3_changes(m_connection.handle()) == 0)
-            throw StoreError(QStringLiteral("The item no longer exists."));
+        id = insertItemRow(folderId, item, stored);
+        insertAttachments(id, attachments);
+    });
+    return id;
+}
+
+void StoreDatabase::updateItem(qint64 id, const ItemRecord& item, ItemColumns columns,
+                               const StoredItemValues& stored,
+                               const std::vector<StoredAttachment>* attachments) {
+    runInTransaction([&] {
+        if (columns.none()) {
+            if (!itemFolder(id))
+                throw StoreError(QStringLiteral("The item no longer exists."));
+        } else {
+            auto update = itemUpdate(columns);
+            int index = 0;
+            for (int column = 0; column < kItemColumnCount; ++column)
+                if (columns.has(static_cast<ItemColumn>(column)))
+                    bindItemColumn(*update, ++index, item, stored, static_cast<ItemColumn>(column));
+            update->bind(index + 1, id).run();
+            if (sqlite3_changes(m_connection.handle()) == 0)
+                throw StoreError(QStringLiteral("The item no longer exists."));
+        }
         if (attachments == nullptr)
             return;
         auto drop = statement("DELETE FROM attachments WHERE item_id = ?");
         drop->bind(1, id).run();
-        auto attach = statement("INSERT INTO attachments (item_id, name, data) VALUES (?, ?, ?)");
-        for (const AttachmentRecord& attachment : *attachments)
-            attach->bind(1, id).bind(2, attachment.name).bind(3, attachment.data).run();
+        insertAttachments(id, *attachments);
     });
 }
 

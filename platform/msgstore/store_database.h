@@ -11,6 +11,7 @@
 #include "platform/msgstore/folder_index.h"
 #include "platform/msgstore/sqlite_handle.h"
 #include "platform/msgstore/store_records.h"
+#include "platform/msgstore/stored_item.h"
 
 #include <chrono>
 #include <functional>
@@ -29,6 +30,8 @@ public:
     // How long a write waits for another store of this process on the same file; another
     // program's lock is never waited for.
     static constexpr std::chrono::milliseconds kInProcessBusyWait{5000};
+    // The size of write-ahead log at which SQLite copies it into the file (see checkpointEvery).
+    static constexpr qint64 kCheckpointLogBytes = 80 * 1024 * 1024;
 
     // Why the file at `path` cannot be opened as a store (read from its header bytes only,
     // so nothing is created or changed), or no value when it looks like one of ours.
@@ -79,18 +82,27 @@ public:
     std::vector<qint64> itemIds(qint64 folderId);
     // Every value of the item, with its folder and its number of attachments when asked, in one
     // statement: a scan asks for several values of each item it fetches, and each statement
-    // costs more than the columns it reads.
+    // costs more than the columns it reads. `stored` gets the values that the record does not
+    // hold exactly (see StoredItemValues), so that a copy can carry them as they are.
     std::optional<ItemRecord> readItem(qint64 id, qint64* folderId = nullptr,
-                                       int* attachmentCount = nullptr);
+                                       int* attachmentCount = nullptr,
+                                       StoredItemValues* stored = nullptr);
     std::optional<qint64> itemFolder(qint64 id);
     int attachmentCount(qint64 id);
     std::vector<AttachmentRecord> readAttachments(qint64 id);
+    // The item's attachments as the file holds them, for a copy that carries them exactly.
+    std::vector<StoredAttachment> readStoredAttachments(qint64 id);
 
     qint64 insertItem(qint64 folderId, const ItemRecord& item,
                       const std::vector<AttachmentRecord>& attachments);
-    // Writes every value; replaces the attachments when `attachments` is given.
-    void updateItem(qint64 id, const ItemRecord& item,
-                    const std::vector<AttachmentRecord>* attachments);
+    // A copy: the columns `stored` holds are written as stored, the others from `item`.
+    qint64 insertItem(qint64 folderId, const ItemRecord& item, const StoredItemValues& stored,
+                      const std::vector<StoredAttachment>& attachments);
+    // Writes these columns, as stored where `stored` holds them and from `item` otherwise, and
+    // leaves every other column as it is; replaces the attachments when they are given.
+    void updateItem(qint64 id, const ItemRecord& item, ItemColumns columns,
+                    const StoredItemValues& stored,
+                    const std::vector<StoredAttachment>* attachments);
     void moveItem(qint64 id, qint64 folderId);
     void deleteItem(qint64 id);
 
@@ -114,10 +126,17 @@ private:
     static std::unique_ptr<StoreDatabase> openFile(const QString& path, const QString& file);
     void proveSound();
     void configureConnection();
+    void checkpointEvery(qint64 logBytes);
     void readStoreHeader();
     void commitWhileInPlace(SqliteTransaction& transaction);
     static int onBusy(void* store, int attempts);
     ScopedStatement statement(const char* sql);
+    bool folderExists(qint64 id);
+    // UPDATE of exactly these item columns.
+    ScopedStatement itemUpdate(ItemColumns columns);
+    template <typename Attachments>
+    void insertAttachments(qint64 itemId, const Attachments& attachments);
+    qint64 insertItemRow(qint64 folderId, const ItemRecord& item, const StoredItemValues& stored);
     // The folder tree in memory, read anew when another connection has changed the file.
     FolderIndex& folderIndex();
     qint64 dataVersion();
@@ -130,6 +149,7 @@ private:
     std::shared_ptr<StoreFileLock> m_lock;
     SqliteConnection m_connection;
     std::map<const char*, std::unique_ptr<SqliteStatement>> m_statements;
+    std::map<unsigned long, std::unique_ptr<SqliteStatement>> m_itemUpdates;
     qint64 m_rootFolderId = 0;
     std::unique_ptr<FolderIndex> m_folderIndex;
     qint64 m_folderIndexVersion = 0;

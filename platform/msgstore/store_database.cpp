@@ -389,9 +389,6 @@ void StoreDatabase::configureConnection() {
     sqlite3_busy_handler(m_connection.handle(), &StoreDatabase::onBusy, this);
     m_connection.execute("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;");
     checkpointEvery(kCheckpointLogBytes);
-    if (qEnvironmentVariableIsSet("VT_EXPERIMENT_CKPT"))
-        m_connection.execute(
-            QByteArray("PRAGMA wal_autocheckpoint = " + qgetenv("VT_EXPERIMENT_CKPT")).constData());
 }
 
 // SQLite copies the log into the file, and syncs both, once the log holds this many pages
